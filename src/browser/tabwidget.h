@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QIcon>
+#include <QTabWidget>
+#include <QUrl>
+#include <QWebEnginePage>
+
+class WebView;
+
+// The main window's tabs; re-emits the current tab's state as its own signals.
+class TabWidget : public QTabWidget
+{
+    Q_OBJECT
+public:
+    explicit TabWidget(QWidget *parent = nullptr);
+
+    WebView *currentWebView() const;
+    WebView *webView(int index) const;
+
+signals:
+    void linkHovered(const QString &link);
+    void loadProgress(int progress);
+    void titleChanged(const QString &title);
+    void urlChanged(const QUrl &url);
+    void iconChanged(const QIcon &icon);
+    void webActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled);
+
+public slots:
+    void setUrl(const QUrl &url);
+    void triggerWebPageAction(QWebEnginePage::WebAction action);
+    WebView *createTab(bool makeCurrent = true);
+    void closeTab(int index);
+    void nextTab();
+    void previousTab();
+    void zoomIn();
+    void zoomOut();
+
+private slots:
+    void handleCurrentChanged(int index);
+
+public slots:
+    void cloneTab(int index);
+    void closeOtherTabs(int index);
+    void reloadAllTabs();
+    void reloadTab(int index);
+
+private:
+    void setupView(WebView *view);
+};

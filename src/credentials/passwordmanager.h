@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class CredentialKeyManager;
+class LoginMenuWindow;
+class PasswordHelper;
+class PasswordWindow;
+class PrimaryPasswordDialogs;
+
+using Credential = QPair<QString, QString>;  // (user name, password)
+
+// The process-wide credential store: saved logins per game, enciphered in the settings store,
+// under the built-in key or a key derived from the primary password.
+class PasswordManager : public QObject
+{
+    Q_OBJECT
+public:
+    using Action = std::function<void()>;
+
+    static PasswordManager *instance();
+    ~PasswordManager() override;
+
+    void attachToWindow(QWidget *window);
+
+    int loadCredentials(bool decrypt);
+    void saveCredentials(const QString &gameName);
+    QList<Credential> credentials() const;
+    bool findCredential(const QString &gameName, Credential &pair) const;
+    Credential credentialFor(const QString &gameName, const QString &userName);
+    void addCredential(const QString &userName, const QString &password);
+    void removeCredential(const QString &userName);
+    void clearAllCredentials();
+    void submitLogin(const QString &userName, const QString &password);
+    void storePendingLogin(const QString &gameName);
+    void requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt);
+    void showPasswordWindow();
+    void openPasswordWindow();
+    void showPrimaryPasswordSettings();
+    void removePrimaryPassword();
+    bool hasPrimaryPassword() const;
+    void setHasPrimaryPassword(bool value);
+    bool rememberCredentials() const;
+    void setRememberCredentials(bool value);
+    void showLoginMenu(double left, double top, double width);
+    void fillLoginForm(const QString &userName, const QString &password);
+    void setPageRememberCheckBox(bool checked);
+
+    PasswordHelper *pageBridge() const { return m_pageBridge; }
+    CredentialKeyManager *keyManager() const { return m_keyManager; }
+    LoginMenuWindow *loginMenu() const;
+    PrimaryPasswordDialogs *primaryPasswordDialogs() const { return m_primaryPasswordDialogs; }
+    PasswordWindow *passwordWindow() const;
+    QWidget *window() const { return m_window; }
+
+    bool isUnlocked() const { return m_unlocked; }
+    void setUnlocked(bool value) { m_unlocked = value; }
+    bool rememberCheckBoxSeen() const { return m_rememberCheckBoxSeen; }
+    void setRememberCheckBoxSeen(bool value) { m_rememberCheckBoxSeen = value; }
+
+    // Set when a submitted login has been cleared for saving; consumed by the main window's
+    // URL-change handler.
+    static bool loginSavePending;
+
+public slots:
+    void visualStudioIsAwesome();
+
+private:
+    PasswordManager();
+
+    QString m_pendingUsername;
+    QString m_pendingPassword;
+    QHash<QString, QList<Credential>> m_credentials;
+    PasswordHelper *m_pageBridge = nullptr;
+    CredentialKeyManager *m_keyManager = nullptr;
+    QPointer<QWidget> m_window;
+    QPointer<LoginMenuWindow> m_loginMenu;  // dies with the main window after attachToWindow
+    PrimaryPasswordDialogs *m_primaryPasswordDialogs = nullptr;
+    QPointer<PasswordWindow> m_passwordWindow;
+    bool m_unlocked = false;
+    bool m_rememberCheckBoxSeen = false;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QWebEngineProfile;
+class QWidget;
+class WebPage;
+
+// The only way tabs get their pages: installs the launcher's scripts and user agent on the
+// default profile and publishes the bridge "jshelper" on the new page's web channel.
+WebPage *createWebPage(QWidget *parent);
+
+void insertProfileScript(QWebEngineProfile *profile, const QString &name, const QString &source, int injectionPoint);
+QString loadWebChannelScript(const QString &path);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QWebEnginePage>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class TabWidget;
+class WebView;
+
+// The launcher's main window: a one-pixel progress line above the tab container, the menus and
+// the (mostly hidden) navigation toolbar.
+class LauncherWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit LauncherWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~LauncherWindow() override;
+
+    QSize sizeHint() const override;
+    // Loads GameURL into the current tab when it converts to a valid URL.
+    void loadHomePage();
+    WebView *currentTab() const;
+    TabWidget *tabWidget() const;
+
+public slots:
+    void handleShowPasswordManager();
+    void handleShowWindowTriggered();
+    void handleWebViewLoadProgress(int progress);
+    void handleWebViewTitleChanged(const QString &title);
+    void handleWebViewUrlChanged(const QUrl &url);
+    void handleWebViewIconChanged(const QIcon &icon);
+    void handleWebActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled);
+    void exitLauncher();
+    void handleAdminUrl(QAction *action);
+    void handleBetaUrl(QAction *action);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QMenu *createFileMenu();
+    QMenu *createViewMenu();
+    QMenu *createSettingsMenu();
+    QMenu *createAboutMenu();
+    QMenu *createSuperuserMenu();
+    QMenu *createServerMenu();
+    QToolBar *createToolBar();
+    void toggleFullScreen();
+
+    bool m_exitRequested = false;
+    TabWidget *m_tabWidget = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QLineEdit *m_urlLineEdit = nullptr;
+    QAction *m_fullScreenAction = nullptr;
+    QAction *m_zoomInAction = nullptr;
+    QAction *m_zoomOutAction = nullptr;
+    QAction *m_minimizeAction = nullptr;
+    QAction *m_homeAction = nullptr;
+    QAction *m_reloadAction = nullptr;
+    QAction *m_clearCacheAction = nullptr;
+};
