@@ -1,9 +1,73 @@
-// PLACEHOLDER: only here so that the launcher links while the start-up sequence is being written.
+#include "app/argumentvector.h"
+#include "app/launcherwindows.h"
+#include "app/localesetup.h"
+#include "app/startup.h"
+#include "app/updatecheck.h"
 #include "config/launcherconfig.h"
+#include "credentials/passwordmanager.h"
+#include "integration/urlinterceptor.h"
+#include "tracking/tracking.h"
+#include "window/launcherwindow.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QProcess>
+#include <QSettings>
+
+#include <memory>
+
+// Hybrid-graphics drivers look for these exported values and then run us on the discrete GPU.
+extern "C" {
+Q_DECL_EXPORT quint32 NvOptimusEnablement = 1;
+Q_DECL_EXPORT quint32 AmdPowerXpressRequestHighPerformance = 1;
+}
+
 int main(int argc, char **argv)
 {
-    LauncherConfig::instance();
-    QApplication app(argc, argv);
+    // The configuration is read before any application object exists: it names the settings store
+    // and holds the browser switches that the application object must be built with.
+    LauncherConfig *config = LauncherConfig::instance();
+    QCoreApplication::setOrganizationName(config->gameConfig.organizationName());
+    QCoreApplication::setApplicationName(config->gameConfig.gameName());
+
+    QSettings settings;
+    writeExecutionTimestamp(settings);
+    writeUserIdentity(settings);
+
+    const QStringList browserParameters = config->browserParameters;
+    ArgumentVector arguments;
+    arguments.appendProcessArguments(argc, argv);
+    arguments.appendSwitches(browserParameters);
+
+    QApplication app(arguments.count(), arguments.data());
+    // The plug-in switch and the maintenance tool are both relative to the application directory.
+    const QString applicationDir = QCoreApplication::applicationDirPath();
+    QDir::setCurrent(applicationDir);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons_256.ico")));
+
+    if (markCredentialReset(settings))
+        PasswordManager::instance()->clearAllCredentials();
+
+    setupLocale(app);
+    applyWebEngineDefaults();
+
+    QProcess *updateCheckProcess = nullptr;
+    const bool updateStarted = runUpdateCheck(settings, updateCheckProcess);
+    const std::unique_ptr<QProcess> updateCheckProcessOwner(updateCheckProcess);
+    if (updateStarted)
+        return 0;
+
+    // Deletes itself when closed.
+    auto *window = new LauncherWindow;
+    URLInterceptor::VXRequestInterceptor::install(window);
+    applyScreenResolution(window, config->gameConfig.screenResolution());
+    addLauncherWindow(window);
+    window->loadHomePage();
+    window->showMaximized();
+
+    PasswordManager::instance()->attachToWindow(window);
+    Tracking::instance()->addDeviceEvent();
+
     return app.exec();
 }

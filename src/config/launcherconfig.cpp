@@ -79,8 +79,9 @@ LauncherConfig *LauncherConfig::instance()
         g_state.fetchAndStoreOrdered(2);
         return g_instance.loadAcquire();
     }
-    while (!g_state.testAndSetOrdered(2, 2))
+    do {
         QThread::yieldCurrentThread();
+    } while (!g_state.testAndSetOrdered(2, 2));
     return g_instance.loadAcquire();
 }
 

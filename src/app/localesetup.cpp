@@ -1,0 +1,40 @@
+#include "app/localesetup.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
+
+QString chooseLanguageCode(const QString &localeName, const QStringList &arguments)
+{
+    QString code = localeName;
+    code.truncate(code.lastIndexOf(QLatin1Char('_')));
+    const QString option = QStringLiteral("-locale:");
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(option, Qt::CaseSensitive)) {
+            code = argument.mid(option.size());
+            break;
+        }
+    }
+    return code;
+}
+
+InstalledTranslators installTranslators(const QString &code)
+{
+    InstalledTranslators translators;
+    // Qt asks the translator installed last first, so Qt's own file is searched before ours.
+    translators.launcher = new QTranslator;
+    bool loaded = translators.launcher->load(QStringLiteral("launcher_") + code, QStringLiteral("src/languages"));
+    Q_UNUSED(loaded)  // a missing file is not an error: the texts stay as written
+    QCoreApplication::installTranslator(translators.launcher);
+    translators.qt = new QTranslator;
+    loaded = translators.qt->load(QStringLiteral("qt_") + code, QStringLiteral("translations"));
+    Q_UNUSED(loaded)
+    QCoreApplication::installTranslator(translators.qt);
+    return translators;
+}
+
+void setupLocale(QCoreApplication &app)
+{
+    Q_UNUSED(app)  // the translators go to the one application object through its static API
+    installTranslators(chooseLanguageCode(QLocale::system().name(), QCoreApplication::arguments()));
+}

@@ -1,0 +1,338 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>LauncherWindow</name>
+    <message>
+        <source>Navigation</source>
+        <translation>Navigation</translation>
+    </message>
+    <message>
+        <source>Go back in history</source>
+        <translation>Im Verlauf zurück</translation>
+    </message>
+    <message>
+        <source>Go forward in history</source>
+        <translation>Im Verlauf vorwärts</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>An update is available. Please update the application before proceeding.</source>
+        <translation>Ein Update ist verfügbar. Bitte aktualisieren Sie die Anwendung, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Wird geladen...</translation>
+    </message>
+    <message>
+        <source>View Saved Logins</source>
+        <translation>Gespeicherte Anmeldungen anzeigen</translation>
+    </message>
+    <message>
+        <source>My Credentials</source>
+        <translation>Meine Zugangsdaten</translation>
+    </message>
+    <message>
+        <source>Manage Saved Passwords</source>
+        <translation>Gespeicherte Passwörter verwalten</translation>
+    </message>
+    <message>
+        <source>Delete Saved Passwords</source>
+        <translation>Gespeicherte Passwörter löschen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete all saved passwords?</source>
+        <translation>Möchten Sie wirklich alle gespeicherten Passwörter löschen?</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Are you sure?</source>
+        <translation>Sind Sie sicher?</translation>
+    </message>
+    <message>
+        <source>Save Password</source>
+        <translation>Passwort speichern</translation>
+    </message>
+    <message>
+        <source>Do you want to save the password for this user?</source>
+        <translation>Möchten Sie das Passwort für diesen Benutzer speichern?</translation>
+    </message>
+    <message>
+        <source>You can change your decision from the Password Manager under file menu</source>
+        <translation>Sie können Ihre Entscheidung jederzeit in der Passwortverwaltung im Menü Datei ändern</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Set Primary Password</source>
+        <translation>Hauptpasswort festlegen</translation>
+    </message>
+    <message>
+        <source>Set a Primary Password to protect your credentials on this computer.</source>
+        <translation>Legen Sie ein Hauptpasswort fest, um Ihre Zugangsdaten auf diesem Computer zu schützen.</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Festlegen</translation>
+    </message>
+    <message>
+        <source>New Primary Password</source>
+        <translation>Neues Hauptpasswort</translation>
+    </message>
+    <message>
+        <source>Confirm Primary Password</source>
+        <translation>Hauptpasswort bestätigen</translation>
+    </message>
+    <message>
+        <source>Primary Passwords entered do not match</source>
+        <translation>Die eingegebenen Hauptpasswörter stimmen nicht überein</translation>
+    </message>
+    <message>
+        <source>Password Required</source>
+        <translation>Passwort erforderlich</translation>
+    </message>
+    <message>
+        <source>Please enter your Primary Password</source>
+        <translation>Bitte geben Sie Ihr Hauptpasswort ein</translation>
+    </message>
+    <message>
+        <source>Forgot Primary Password?</source>
+        <translation>Hauptpasswort vergessen?</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Enter Primary Password</source>
+        <translation>Hauptpasswort eingeben</translation>
+    </message>
+    <message>
+        <source>Incorrect Primary Password entered</source>
+        <translation>Das eingegebene Hauptpasswort ist falsch</translation>
+    </message>
+    <message>
+        <source>Forgot Primary Password</source>
+        <translation>Hauptpasswort vergessen</translation>
+    </message>
+    <message>
+        <source>You can reset the Primary Password.</source>
+        <translation>Sie können das Hauptpasswort zurücksetzen.</translation>
+    </message>
+    <message>
+        <source>Remember My Credentials</source>
+        <translation>Meine Zugangsdaten merken</translation>
+    </message>
+    <message>
+        <source>We can save usernames and passwords that you use to access the game.</source>
+        <translation>Wir können die Benutzernamen und Passwörter speichern, mit denen Sie sich im Spiel anmelden.</translation>
+    </message>
+    <message>
+        <source>Continue without Primary Password</source>
+        <translation>Ohne Hauptpasswort fortfahren</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Startseite</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Vollbild</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Verkleinern</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimieren</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>Passwords</source>
+        <translation>Passwörter</translation>
+    </message>
+    <message>
+        <source>Clear Cache</source>
+        <translation>Cache leeren</translation>
+    </message>
+    <message>
+        <source>Cache is cleared</source>
+        <translation>Der Cache wurde geleert</translation>
+    </message>
+    <message>
+        <source>Reload current page</source>
+        <translation>Aktuelle Seite neu laden</translation>
+    </message>
+    <message>
+        <source>If you share your computer with anyone, it is recommended that you use a primary password.</source>
+        <translation>Wenn Sie Ihren Computer mit anderen teilen, empfehlen wir Ihnen, ein Hauptpasswort zu verwenden.</translation>
+    </message>
+    <message>
+        <source>Manage Primary Password</source>
+        <translation>Hauptpasswort verwalten</translation>
+    </message>
+    <message>
+        <source>Add Credentials</source>
+        <translation>Zugangsdaten hinzufügen</translation>
+    </message>
+    <message>
+        <source>Primary Password</source>
+        <translation>Hauptpasswort</translation>
+    </message>
+    <message>
+        <source>Remove Primary Password</source>
+        <translation>Hauptpasswort entfernen</translation>
+    </message>
+    <message>
+        <source>Change Primary Password</source>
+        <translation>Hauptpasswort ändern</translation>
+    </message>
+    <message>
+        <source>Yes, Remove it</source>
+        <translation>Ja, entfernen</translation>
+    </message>
+    <message>
+        <source>Resetting your Primary Password will remove all of your saved usernames and passwords.</source>
+        <translation>Wenn Sie Ihr Hauptpasswort zurücksetzen, werden alle gespeicherten Benutzernamen und Passwörter gelöscht.</translation>
+    </message>
+    <message>
+        <source>Do you want to proceeed?</source>
+        <translation>Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Yes, Reset</source>
+        <translation>Ja, zurücksetzen</translation>
+    </message>
+    <message>
+        <source>If you share your computer with anyone, it is recommended that you use a Primary Password.</source>
+        <translation>Wenn Sie Ihren Computer mit anderen teilen, wird die Verwendung eines Hauptpassworts empfohlen.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Error loading credentials. Please clear all your credentials and try again.</source>
+        <translation>Fehler beim Laden der Zugangsdaten. Bitte löschen Sie alle Zugangsdaten und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>If you remove your Primary Password your credentials will not be protected in case your computer is compromised.</source>
+        <translation>Wenn Sie Ihr Hauptpasswort entfernen, sind Ihre Zugangsdaten nicht mehr geschützt, falls Ihr Computer kompromittiert wird.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>No Primary Password entered</source>
+        <translation>Kein Hauptpasswort eingegeben</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Vorwärts</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Render process normal exit</source>
+        <translation>Renderprozess normal beendet</translation>
+    </message>
+    <message>
+        <source>Render process abnormal exit</source>
+        <translation>Renderprozess unerwartet beendet</translation>
+    </message>
+    <message>
+        <source>Render process crashed</source>
+        <translation>Renderprozess abgestürzt</translation>
+    </message>
+    <message>
+        <source>Render process killed</source>
+        <translation>Renderprozess zwangsweise beendet</translation>
+    </message>
+    <message>
+        <source>Render process exited with code: </source>
+        <translation>Renderprozess beendet mit Code: </translation>
+    </message>
+    <message>
+        <source>Do you want to reload the page ?</source>
+        <translation>Möchten Sie die Seite neu laden?</translation>
+    </message>
+</context>
+</TS>

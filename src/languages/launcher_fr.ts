@@ -1,0 +1,338 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr" sourcelanguage="en">
+<context>
+    <name>LauncherWindow</name>
+    <message>
+        <source>Navigation</source>
+        <translation>Navigation</translation>
+    </message>
+    <message>
+        <source>Go back in history</source>
+        <translation>Revenir en arrière dans l&apos;historique</translation>
+    </message>
+    <message>
+        <source>Go forward in history</source>
+        <translation>Avancer dans l&apos;historique</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>An update is available. Please update the application before proceeding.</source>
+        <translation>Une mise à jour est disponible. Veuillez mettre l&apos;application à jour avant de continuer.</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Chargement...</translation>
+    </message>
+    <message>
+        <source>View Saved Logins</source>
+        <translation>Afficher les identifiants enregistrés</translation>
+    </message>
+    <message>
+        <source>My Credentials</source>
+        <translation>Mes identifiants</translation>
+    </message>
+    <message>
+        <source>Manage Saved Passwords</source>
+        <translation>Gérer les mots de passe enregistrés</translation>
+    </message>
+    <message>
+        <source>Delete Saved Passwords</source>
+        <translation>Supprimer les mots de passe enregistrés</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete all saved passwords?</source>
+        <translation>Voulez-vous vraiment supprimer tous les mots de passe enregistrés ?</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Are you sure?</source>
+        <translation>Êtes-vous sûr ?</translation>
+    </message>
+    <message>
+        <source>Save Password</source>
+        <translation>Enregistrer le mot de passe</translation>
+    </message>
+    <message>
+        <source>Do you want to save the password for this user?</source>
+        <translation>Voulez-vous enregistrer le mot de passe de cet utilisateur ?</translation>
+    </message>
+    <message>
+        <source>You can change your decision from the Password Manager under file menu</source>
+        <translation>Vous pouvez modifier votre choix dans le gestionnaire de mots de passe du menu Fichier</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmer</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Nom d&apos;utilisateur</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Set Primary Password</source>
+        <translation>Définir le mot de passe principal</translation>
+    </message>
+    <message>
+        <source>Set a Primary Password to protect your credentials on this computer.</source>
+        <translation>Définissez un mot de passe principal pour protéger vos identifiants sur cet ordinateur.</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Définir</translation>
+    </message>
+    <message>
+        <source>New Primary Password</source>
+        <translation>Nouveau mot de passe principal</translation>
+    </message>
+    <message>
+        <source>Confirm Primary Password</source>
+        <translation>Confirmer le mot de passe principal</translation>
+    </message>
+    <message>
+        <source>Primary Passwords entered do not match</source>
+        <translation>Les mots de passe principaux saisis ne correspondent pas</translation>
+    </message>
+    <message>
+        <source>Password Required</source>
+        <translation>Mot de passe requis</translation>
+    </message>
+    <message>
+        <source>Please enter your Primary Password</source>
+        <translation>Veuillez saisir votre mot de passe principal</translation>
+    </message>
+    <message>
+        <source>Forgot Primary Password?</source>
+        <translation>Mot de passe principal oublié ?</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Enter Primary Password</source>
+        <translation>Saisir le mot de passe principal</translation>
+    </message>
+    <message>
+        <source>Incorrect Primary Password entered</source>
+        <translation>Le mot de passe principal saisi est incorrect</translation>
+    </message>
+    <message>
+        <source>Forgot Primary Password</source>
+        <translation>Mot de passe principal oublié</translation>
+    </message>
+    <message>
+        <source>You can reset the Primary Password.</source>
+        <translation>Vous pouvez réinitialiser le mot de passe principal.</translation>
+    </message>
+    <message>
+        <source>Remember My Credentials</source>
+        <translation>Mémoriser mes identifiants</translation>
+    </message>
+    <message>
+        <source>We can save usernames and passwords that you use to access the game.</source>
+        <translation>Nous pouvons enregistrer les noms d&apos;utilisateur et mots de passe que vous utilisez pour accéder au jeu.</translation>
+    </message>
+    <message>
+        <source>Continue without Primary Password</source>
+        <translation>Continuer sans mot de passe principal</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Accueil</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Affichage</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Plein écran</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Zoom avant</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Zoom arrière</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Réduire</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>&amp;Paramètres</translation>
+    </message>
+    <message>
+        <source>Passwords</source>
+        <translation>Mots de passe</translation>
+    </message>
+    <message>
+        <source>Clear Cache</source>
+        <translation>Vider le cache</translation>
+    </message>
+    <message>
+        <source>Cache is cleared</source>
+        <translation>Le cache a été vidé</translation>
+    </message>
+    <message>
+        <source>Reload current page</source>
+        <translation>Recharger la page actuelle</translation>
+    </message>
+    <message>
+        <source>If you share your computer with anyone, it is recommended that you use a primary password.</source>
+        <translation>Si vous partagez votre ordinateur, nous vous recommandons d&apos;utiliser un mot de passe principal.</translation>
+    </message>
+    <message>
+        <source>Manage Primary Password</source>
+        <translation>Gérer le mot de passe principal</translation>
+    </message>
+    <message>
+        <source>Add Credentials</source>
+        <translation>Ajouter des identifiants</translation>
+    </message>
+    <message>
+        <source>Primary Password</source>
+        <translation>Mot de passe principal</translation>
+    </message>
+    <message>
+        <source>Remove Primary Password</source>
+        <translation>Supprimer le mot de passe principal</translation>
+    </message>
+    <message>
+        <source>Change Primary Password</source>
+        <translation>Modifier le mot de passe principal</translation>
+    </message>
+    <message>
+        <source>Yes, Remove it</source>
+        <translation>Oui, le supprimer</translation>
+    </message>
+    <message>
+        <source>Resetting your Primary Password will remove all of your saved usernames and passwords.</source>
+        <translation>La réinitialisation de votre mot de passe principal supprimera tous vos noms d&apos;utilisateur et mots de passe enregistrés.</translation>
+    </message>
+    <message>
+        <source>Do you want to proceeed?</source>
+        <translation>Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>Yes, Reset</source>
+        <translation>Oui, réinitialiser</translation>
+    </message>
+    <message>
+        <source>If you share your computer with anyone, it is recommended that you use a Primary Password.</source>
+        <translation>Si vous partagez votre ordinateur, nous vous recommandons d&apos;utiliser un Mot de passe principal.</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Error loading credentials. Please clear all your credentials and try again.</source>
+        <translation>Erreur lors du chargement des identifiants. Veuillez effacer tous vos identifiants et réessayer.</translation>
+    </message>
+    <message>
+        <source>If you remove your Primary Password your credentials will not be protected in case your computer is compromised.</source>
+        <translation>Si vous supprimez votre mot de passe principal, vos identifiants ne seront plus protégés si votre ordinateur est compromis.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>No Primary Password entered</source>
+        <translation>Aucun mot de passe principal saisi</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Suivant</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Précédent</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Recharger</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Coller</translation>
+    </message>
+    <message>
+        <source>Render process normal exit</source>
+        <translation>Arrêt normal du processus de rendu</translation>
+    </message>
+    <message>
+        <source>Render process abnormal exit</source>
+        <translation>Arrêt anormal du processus de rendu</translation>
+    </message>
+    <message>
+        <source>Render process crashed</source>
+        <translation>Le processus de rendu a planté</translation>
+    </message>
+    <message>
+        <source>Render process killed</source>
+        <translation>Le processus de rendu a été arrêté de force</translation>
+    </message>
+    <message>
+        <source>Render process exited with code: </source>
+        <translation>Le processus de rendu s&apos;est terminé avec le code : </translation>
+    </message>
+    <message>
+        <source>Do you want to reload the page ?</source>
+        <translation>Voulez-vous recharger la page ?</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,45 @@
+#include "app/startup.h"
+
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QtTest>
+
+namespace {
+QStringList g_messages;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_messages.append(message);
+}
+} // namespace
+
+class TestWebEngineDefaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void defaultsAreSetAndCachePathLogged();
+};
+
+void TestWebEngineDefaults::defaultsAreSetAndCachePathLogged()
+{
+    QWebEngineSettings *settings = QWebEngineSettings::defaultSettings();
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, false);
+    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    applyWebEngineDefaults();
+    qInstallMessageHandler(previous);
+
+    QVERIFY(settings->testAttribute(QWebEngineSettings::PluginsEnabled));
+    QVERIFY(settings->testAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled));
+    QVERIFY(settings->testAttribute(QWebEngineSettings::WebGLEnabled));
+    QCOMPARE(profile->persistentCookiesPolicy(), QWebEngineProfile::AllowPersistentCookies);
+    QVERIFY(!profile->cachePath().isEmpty());
+    QCOMPARE(g_messages, QStringList{QStringLiteral("HTTP cache path:  \"%1\"").arg(profile->cachePath())});
+}
+
+QTEST_MAIN(TestWebEngineDefaults)
+#include "tst_webenginedefaults.moc"
