@@ -19,32 +19,41 @@ using Credential = QPair<QString, QString>;  // (user name, password)
 
 // The process-wide credential store: saved logins per game, enciphered in the settings store,
 // under the built-in key or a key derived from the primary password.
+//
+// The operations that rewrite the stored logins (storePendingLogin, addCredential,
+// removeCredential and the key manager's setPrimaryPassword and restoreDefaultKey) first read
+// everything stored back under the key in use; when that fails they write nothing and return the
+// cipher's error code, so logins that could not be read are never overwritten.
 class PasswordManager : public QObject
 {
     Q_OBJECT
 public:
     using Action = std::function<void()>;
 
+    // The launcher's store. Tests build their own stores with the public constructor.
     static PasswordManager *instance();
+    PasswordManager();
     ~PasswordManager() override;
 
     void attachToWindow(QWidget *window);
 
     int loadCredentials(bool decrypt);
     void saveCredentials(const QString &gameName);
+    // Reloads the table from the settings with decryption; on failure the table stays as it was.
+    int refreshFromStore();
     QList<Credential> credentials() const;
     bool findCredential(const QString &gameName, Credential &pair) const;
     Credential credentialFor(const QString &gameName, const QString &userName);
-    void addCredential(const QString &userName, const QString &password);
-    void removeCredential(const QString &userName);
+    int addCredential(const QString &userName, const QString &password);
+    int removeCredential(const QString &userName);
     void clearAllCredentials();
     void submitLogin(const QString &userName, const QString &password);
-    void storePendingLogin(const QString &gameName);
+    int storePendingLogin(const QString &gameName);
     void requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt);
     void showPasswordWindow();
     void openPasswordWindow();
     void showPrimaryPasswordSettings();
-    void removePrimaryPassword();
+    int removePrimaryPassword();
     bool hasPrimaryPassword() const;
     void setHasPrimaryPassword(bool value);
     bool rememberCredentials() const;
@@ -52,6 +61,10 @@ public:
     void showLoginMenu(double left, double top, double width);
     void fillLoginForm(const QString &userName, const QString &password);
     void setPageRememberCheckBox(bool checked);
+
+    // The scripts that fillLoginForm and setPageRememberCheckBox run in the page.
+    static QString loginFormScript(const QString &userName, const QString &password);
+    static QString rememberCheckBoxScript(bool checked);
 
     PasswordHelper *pageBridge() const { return m_pageBridge; }
     CredentialKeyManager *keyManager() const { return m_keyManager; }
@@ -72,8 +85,13 @@ public:
 public slots:
     void visualStudioIsAwesome();
 
+protected:
+    // Runs a script in the main window's current page when that page is on the game's own site.
+    virtual void runPageScript(const QString &script);
+
 private:
-    PasswordManager();
+    QString currentGameName() const;
+    void hideLoginMenu();
 
     QString m_pendingUsername;
     QString m_pendingPassword;
@@ -81,7 +99,8 @@ private:
     PasswordHelper *m_pageBridge = nullptr;
     CredentialKeyManager *m_keyManager = nullptr;
     QPointer<QWidget> m_window;
-    QPointer<LoginMenuWindow> m_loginMenu;  // dies with the main window after attachToWindow
+    // These die with the main window after attachToWindow.
+    QPointer<LoginMenuWindow> m_loginMenu;
     PrimaryPasswordDialogs *m_primaryPasswordDialogs = nullptr;
     QPointer<PasswordWindow> m_passwordWindow;
     bool m_unlocked = false;

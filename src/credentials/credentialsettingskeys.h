@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Group and key names of the credential data in the settings store. They are part of the stored
+// format: settings written by earlier builds are read with exactly these names.
+namespace CredentialSettings {
+// One array per game, named by the game name.
+inline const QString CredentialsGroup = QStringLiteral("47e55cef3e9bcfbc9e5a1a1913ac7f98");
+inline const QString UserNameKey = QStringLiteral("d0525454ed00ce80acfb8168b32bed27");
+inline const QString PasswordKey = QStringLiteral("ded81eab7c88d4f439997a6e0b19d928");
+// "ENCRYPTKEY" enciphered under the key in use at the last save.
+inline const QString VerifierGroup = QStringLiteral("d2d773c8732aca927d6983a83a905bb1");
+inline const QString VerifierKey = QStringLiteral("d2d773c8732aca927d6983a83a905bb1");
+inline const QString VerifierText = QStringLiteral("ENCRYPTKEY");
+inline const QString PrimaryPasswordGroup = QStringLiteral("d65e204ad1ec56b251caae17d0c441a9");
+inline const QString PrimaryPasswordKey = QStringLiteral("d65e204ad1ec56b251caae17d0c441a9");
+inline const QString RememberGroup = QStringLiteral("eecac6a0f98cceda7c99dd5e6d0b855f");
+inline const QString RememberKey = QStringLiteral("eecac6a0f98cceda7c99dd5e6d0b855f");
+// Left behind by older builds; removed when the store is attached to the main window.
+inline const QString ObsoleteKeys[] = {
+    QStringLiteral("dfcbee6a9678fe405c439d5b6d978282"),
+    QStringLiteral("270143ebcd70e579a9bea841ed0e7b0b"),
+    QStringLiteral("vdLOkFC89J"),
+};
+} // namespace CredentialSettings

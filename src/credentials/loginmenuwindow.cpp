@@ -1,0 +1,100 @@
+#include "credentials/loginmenuwindow.h"
+
+#include "config/launcherconfig.h"
+#include "credentials/passwordmanager.h"
+#include "credentials/primarypassworddialogs.h"
+#include "texts/interfacetext.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidgetAction>
+
+LoginMenuWindow::LoginMenuWindow(PasswordManager *store, QWidget *parent)
+    : QMenu(parent), m_store(store)
+{
+    setStyleSheet(QStringLiteral(
+        "QMenu{border: none;border-radius: 10px;}"
+        "QMenu::item{height: 20px;padding: 10px 0px 10px 10px;font-size: 10pt;background-color: white;"
+        "border-bottom: 1px solid lightGray;}"
+        "QMenu::item:selected{background-color: rgb(52,192,255);color: white;font-size: 12pt;"
+        "border-bottom: 1px solid lightGray;}"));
+}
+
+QPoint LoginMenuWindow::popupPoint(double left, double top, double width)
+{
+    return QPoint(int(float(left + width + 15)), int(float(top + 50)));
+}
+
+void LoginMenuWindow::popupAt(double left, double top, double width)
+{
+    clear();
+    setMinimumWidth(260);
+
+    const bool decrypt = !m_store->hasPrimaryPassword() || m_store->isUnlocked();
+    if (m_store->loadCredentials(decrypt) != 0)
+        return;
+    const QList<Credential> list = m_store->credentials();
+    if (list.isEmpty())
+        return;
+
+    addHeader();
+    for (const Credential &pair : list)
+        addEntry(pair.first);
+    addFooter();
+    popup(popupPoint(left, top, width));
+}
+
+void LoginMenuWindow::addHeader()
+{
+    auto *label = new QLabel(QStringLiteral("  ") + interfaceText(4));
+    label->setStyleSheet(QStringLiteral(
+        "QLabel { background-color: lightGray; font: bold;  font-size: 14px; border-bottom: 3px solid darkGray; "
+        "border-radius: 5px; padding-right: 10px; }"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedHeight(35);
+    auto *header = new QWidgetAction(this);
+    header->setDefaultWidget(label);
+    addAction(header);
+}
+
+void LoginMenuWindow::addEntry(const QString &userName)
+{
+    auto *entry = new QAction(userName, this);
+    connect(entry, &QAction::triggered, this, [this, userName] { chooseUserName(userName); });
+    addAction(entry);
+}
+
+void LoginMenuWindow::addFooter()
+{
+    auto *button = new QPushButton(interfaceText(8));
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { background-position: center; background-color: #008cff; border: 2px solid darkGray; "
+        "font: bold; color: white; font-size: 14px; border-radius: 10px; } QPushButton:hover { font-size: 16px; }"));
+    button->setFixedHeight(25);
+    connect(button, &QPushButton::clicked, this, [this] { m_store->showPasswordWindow(); });
+    auto *footer = new QWidgetAction(this);
+    footer->setDefaultWidget(button);
+    addAction(footer);
+}
+
+void LoginMenuWindow::chooseUserName(const QString &userName)
+{
+    if (m_store->hasPrimaryPassword() && !m_store->isUnlocked()) {
+        // Cancelling the prompt runs nothing, so the form keeps what the player typed.
+        const auto fill = [menu = QPointer<LoginMenuWindow>(this), userName] {
+            if (menu)
+                menu->fillForm(userName);
+        };
+        m_store->primaryPasswordDialogs()->askPrimaryPassword(fill, fill);
+    } else {
+        fillForm(userName);
+    }
+}
+
+void LoginMenuWindow::fillForm(const QString &userName)
+{
+    const Credential pair = m_store->credentialFor(LauncherConfig::instance()->gameConfig.gameName(), userName);
+    m_store->fillLoginForm(pair.first, pair.second);
+    hide();
+}

@@ -1,0 +1,98 @@
+#include "credentials/passwordeditwindow.h"
+
+#include "credentials/passwordmanager.h"
+#include "credentials/passwordwindow.h"
+#include "texts/interfacetext.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PasswordEditWindow::PasswordEditWindow(PasswordManager *store, QWidget *parent, Qt::WindowFlags flags,
+                                       PasswordWindow *ownerWindow)
+    : QDialog(parent, flags),
+      m_store(store),
+      owner(ownerWindow),
+      usernameLabel(new QLabel(interfaceText(16))),
+      passwordLabel(new QLabel(interfaceText(17))),
+      usernameEdit(new QLineEdit),
+      passwordEdit(new QLineEdit),
+      actionButton(new QPushButton(interfaceText(18))),
+      cancelButton(new QPushButton(interfaceText(19)))
+{
+    setWindowTitle(interfaceText(15));
+    resize(350, 150);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                   | Qt::WindowCloseButtonHint);
+
+    usernameLabel->setMinimumWidth(70);
+    passwordLabel->setMinimumWidth(70);
+    usernameEdit->setObjectName(QStringLiteral("usernameEdit"));
+    passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    actionButton->setObjectName(QStringLiteral("actionButton"));
+    actionButton->setDefault(true);
+
+    auto *userRow = new QHBoxLayout;
+    userRow->addWidget(usernameLabel);
+    userRow->addWidget(usernameEdit);
+    auto *passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(passwordLabel);
+    passwordRow->addWidget(passwordEdit);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(cancelButton);
+    buttonRow->addWidget(actionButton);
+    auto *column = new QVBoxLayout;
+    column->addLayout(userRow);
+    column->addLayout(passwordRow);
+    column->addLayout(buttonRow);
+
+    connect(actionButton, &QPushButton::clicked, this, &PasswordEditWindow::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::close);
+    setLayout(column);
+    setModal(true);
+}
+
+void PasswordEditWindow::openFor(const QString &title, const QString &userName, const QString &password,
+                                 const QString &actionText)
+{
+    setWindowTitle(title);
+    originalUsername = userName;
+    originalPassword = password;
+    usernameEdit->setText(userName);
+    passwordEdit->setText(password);
+    actionButton->setText(actionText.isEmpty() ? interfaceText(18) : actionText);
+    actionButton->setFocus(Qt::OtherFocusReason);
+    if (userName.isEmpty()) {
+        usernameEdit->setFocus(Qt::OtherFocusReason);
+        passwordEdit->deselect();
+    } else {
+        usernameEdit->deselect();
+        passwordEdit->deselect();
+    }
+    show();
+}
+
+void PasswordEditWindow::closeEvent(QCloseEvent *event)
+{
+    originalUsername.clear();
+    originalPassword.clear();
+    QDialog::closeEvent(event);
+}
+
+void PasswordEditWindow::save()
+{
+    if (usernameEdit->text().isEmpty() || passwordEdit->text().isEmpty())
+        return;
+    // A store that cannot read its saved logins refuses both steps; the dialog then stays open.
+    if (m_store->removeCredential(originalUsername) != 0)
+        return;
+    if (m_store->addCredential(usernameEdit->text(), passwordEdit->text()) != 0)
+        return;
+    close();
+    if (owner)
+        owner->refreshRows();
+}

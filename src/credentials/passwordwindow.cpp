@@ -1,0 +1,167 @@
+#include "credentials/passwordwindow.h"
+
+#include "credentials/passwordeditwindow.h"
+#include "credentials/passwordmanager.h"
+#include "credentials/primarypassworddialogs.h"
+#include "texts/interfacetext.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+PasswordWindow::PasswordWindow(PasswordManager *store, QWidget *parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags),
+      m_store(store),
+      editWindow(new PasswordEditWindow(store, parent, Qt::WindowFlags(), this)),
+      layout(new QGridLayout),
+      scrollArea(new QScrollArea),
+      buttonBox(new QGroupBox),
+      infoLabel(new QLabel)
+{
+    setWindowTitle(interfaceText(4));
+    resize(600, 400);
+    buildButtons();
+
+    infoLabel->setText(interfaceText(53));
+    infoLabel->setAlignment(Qt::AlignCenter);
+    scrollArea->setWidgetResizable(true);
+
+    layout->addWidget(scrollArea, 0, 0);
+    layout->addWidget(infoLabel, 1, 0);
+    layout->addWidget(buttonBox, 2, 0);
+    layout->setSpacing(20);
+    setLayout(layout);
+    setModal(true);
+}
+
+PasswordWindow::~PasswordWindow()
+{
+    delete editWindow.data();
+}
+
+void PasswordWindow::buildButtons()
+{
+    addButton = new QPushButton(interfaceText(55));
+    setPrimaryButton = new QPushButton(interfaceText(52));
+    closeButton = new QPushButton(interfaceText(70));
+    closeButton->setDefault(true);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(addButton, 1, Qt::AlignCenter);
+    row->addWidget(setPrimaryButton, 1, Qt::AlignCenter);
+    row->addWidget(closeButton, 1, Qt::AlignCenter);
+    buttonBox->setLayout(row);
+
+    connect(addButton, &QPushButton::clicked, this, &PasswordWindow::addCredentials);
+    connect(setPrimaryButton, &QPushButton::clicked, this, &PasswordWindow::setPrimaryPassword);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void PasswordWindow::refreshRows()
+{
+    // Rows are rebuilt from inside their own buttons' clicked signals: the old content must
+    // outlive the emission, so it is taken out and deleted later.
+    if (QWidget *old = scrollArea->takeWidget())
+        old->deleteLater();
+    scrollArea->setWidget(buildRows());
+}
+
+QWidget *PasswordWindow::buildRows()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout;
+    column->setSpacing(20);
+    const QList<Credential> list = m_store->credentials();
+    for (const Credential &pair : list) {
+        auto *userName = new QLabel(pair.first);
+        userName->setMinimumSize(220, 20);
+        userName->setMaximumSize(220, 20);
+        auto *row = new QHBoxLayout;
+        row->addWidget(userName);
+        row->addWidget(new QLabel(QStringLiteral("********")));
+
+        auto *editButton = new QPushButton(interfaceText(8));
+        auto *removeButton = new QPushButton(interfaceText(9));
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(10);
+        buttons->addWidget(editButton);
+        buttons->addWidget(removeButton);
+        row->addLayout(buttons);
+        row->setSpacing(60);
+        column->addLayout(row);
+
+        connect(editButton, &QPushButton::clicked, this, [this, pair] { editCredential(pair.first, pair.second); });
+        connect(removeButton, &QPushButton::clicked, this, [this, userName] { removeCredential(userName); });
+    }
+    content->setLayout(column);
+    return content;
+}
+
+void PasswordWindow::hidePrimaryPasswordHint()
+{
+    infoLabel->hide();
+    setPrimaryButton->hide();
+}
+
+void PasswordWindow::showEvent(QShowEvent *event)
+{
+    refreshRows();
+    const bool hasPrimary = m_store->hasPrimaryPassword();
+    infoLabel->setVisible(!hasPrimary);
+    setPrimaryButton->setVisible(!hasPrimary);
+    closeButton->setFocus(Qt::OtherFocusReason);
+    QDialog::showEvent(event);
+}
+
+void PasswordWindow::closeEvent(QCloseEvent *event)
+{
+    hide();
+    event->accept();
+}
+
+void PasswordWindow::addCredentials()
+{
+    if (editWindow)
+        editWindow->openFor(interfaceText(55), QString(), QString(), QString());
+}
+
+void PasswordWindow::setPrimaryPassword()
+{
+    QPointer<PasswordWindow> self(this);
+    m_store->primaryPasswordDialogs()->showSet(
+        [self] {
+            if (self)
+                self->hidePrimaryPasswordHint();
+        },
+        PrimaryPasswordDialogs::Action());
+}
+
+void PasswordWindow::editCredential(const QString &userName, const QString &password)
+{
+    if (editWindow)
+        editWindow->openFor(interfaceText(15), userName, password, interfaceText(66));
+}
+
+void PasswordWindow::removeCredential(QLabel *userNameLabel)
+{
+    const QPointer<QLabel> label(userNameLabel);
+    QMessageBox box(this);
+    box.setWindowTitle(interfaceText(14));
+    box.setFixedWidth(500);
+    box.setText(interfaceText(10));
+    box.addButton(interfaceText(62), QMessageBox::NoRole);
+    QPushButton *yes = box.addButton(interfaceText(65), QMessageBox::ApplyRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    if (box.clickedButton() != yes || !label)
+        return;
+    m_store->removeCredential(label->text());
+    refreshRows();
+}

@@ -1,0 +1,394 @@
+#include "credentials/primarypassworddialogs.h"
+
+#include "config/launcherconfig.h"
+#include "credentials/credentialkeymanager.h"
+#include "credentials/credentialsettingskeys.h"
+#include "credentials/passwordmanager.h"
+#include "texts/interfacetext.h"
+#include "tracking/funnelsteps.h"
+#include "tracking/tracking.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace {
+const QString kErrorStyle = QStringLiteral("QLabel { color : red; }");
+
+QLabel *createErrorLabel(const QString &name)
+{
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    label->setStyleSheet(kErrorStyle);
+    return label;
+}
+
+QLineEdit *createPasswordEdit(const QString &name, const QString &placeholder)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+
+QPushButton *createButton(const QString &name, const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(name);
+    return button;
+}
+
+void finishDialog(QDialog *dialog, const QString &title, QVBoxLayout *layout, QHBoxLayout *buttons)
+{
+    dialog->setWindowTitle(title);
+    dialog->resize(400, 200);
+    layout->addLayout(buttons);
+    dialog->setModal(true);
+    dialog->setLayout(layout);
+}
+} // namespace
+
+PrimaryPasswordDialogs::PrimaryPasswordDialogs(PasswordManager *store, QWidget *parent, Qt::WindowFlags flags)
+    : m_store(store),
+      setDialog(new QDialog(parent, flags)),
+      enterDialog(new QDialog(parent, flags)),
+      manageDialog(new QDialog(parent, flags))
+{
+    buildSetDialog();
+    buildEnterDialog();
+    buildManageDialog();
+    callbackReplaced = false;
+}
+
+PrimaryPasswordDialogs::~PrimaryPasswordDialogs()
+{
+    if (QCoreApplication::instance()) {
+        delete setDialog.data();
+        delete enterDialog.data();
+        delete manageDialog.data();
+    }
+}
+
+void PrimaryPasswordDialogs::buildSetDialog()
+{
+    setInfoLabel = new QLabel(interfaceText(21));
+    setInfoLabel->setObjectName(QStringLiteral("setInfoLabel"));
+    setErrorLabel = createErrorLabel(QStringLiteral("setErrorLabel"));
+    setNewEdit = createPasswordEdit(QStringLiteral("setNewEdit"), interfaceText(24));
+    setConfirmEdit = createPasswordEdit(QStringLiteral("setConfirmEdit"), interfaceText(25));
+    setButton = createButton(QStringLiteral("setButton"), interfaceText(22));
+    setCancelButton = createButton(QStringLiteral("setCancelButton"), interfaceText(23));
+    setButton->setDefault(true);
+
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(setInfoLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(setNewEdit);
+    layout->addWidget(setConfirmEdit);
+    layout->addWidget(setErrorLabel, 0, Qt::AlignHCenter);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(setCancelButton);
+    buttons->addWidget(setButton);
+    finishDialog(setDialog, interfaceText(20), layout, buttons);
+
+    QObject::connect(setButton, &QPushButton::clicked, setDialog, [this] { onSetClicked(); });
+    QObject::connect(setCancelButton, &QPushButton::clicked, setDialog, [this] { onSetCancelClicked(); });
+}
+
+void PrimaryPasswordDialogs::buildEnterDialog()
+{
+    enterPromptLabel = new QLabel(interfaceText(28));
+    enterPromptLabel->setObjectName(QStringLiteral("enterPromptLabel"));
+    enterErrorLabel = createErrorLabel(QStringLiteral("enterErrorLabel"));
+    enterEdit = createPasswordEdit(QStringLiteral("enterEdit"), interfaceText(31));
+    forgotButton = createButton(QStringLiteral("forgotButton"), interfaceText(29));
+    forgotButton->setFlat(true);
+    forgotButton->setStyleSheet(QStringLiteral(
+        "QPushButton  { color : blue; } QPushButton:hover {  color: blue; text-decoration: underline; }"));
+    enterOkButton = createButton(QStringLiteral("enterOkButton"), interfaceText(30));
+    enterCancelButton = createButton(QStringLiteral("enterCancelButton"), interfaceText(19));
+    enterOkButton->setDefault(true);
+
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(enterPromptLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(enterEdit);
+    layout->addWidget(forgotButton, 0, Qt::AlignRight);
+    layout->addWidget(enterErrorLabel, 0, Qt::AlignHCenter);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(enterCancelButton);
+    buttons->addWidget(enterOkButton);
+    finishDialog(enterDialog, interfaceText(27), layout, buttons);
+
+    QObject::connect(enterOkButton, &QPushButton::clicked, enterDialog, [this] { onEnterOkClicked(); });
+    QObject::connect(enterCancelButton, &QPushButton::clicked, enterDialog, &QDialog::close);
+    QObject::connect(forgotButton, &QPushButton::clicked, enterDialog, [this] { onForgotClicked(); });
+}
+
+void PrimaryPasswordDialogs::buildManageDialog()
+{
+    manageCurrentEdit = createPasswordEdit(QStringLiteral("manageCurrentEdit"), interfaceText(31));
+    manageCurrentErrorLabel = createErrorLabel(QStringLiteral("manageCurrentErrorLabel"));
+    manageNewEdit = createPasswordEdit(QStringLiteral("manageNewEdit"), interfaceText(24));
+    manageConfirmEdit = createPasswordEdit(QStringLiteral("manageConfirmEdit"), interfaceText(25));
+    manageNewErrorLabel = createErrorLabel(QStringLiteral("manageNewErrorLabel"));
+    for (QLineEdit *edit : {manageCurrentEdit, manageNewEdit, manageConfirmEdit})
+        edit->setFixedWidth(400);
+    removeButton = createButton(QStringLiteral("removeButton"), interfaceText(57));
+    changeButton = createButton(QStringLiteral("changeButton"), interfaceText(58));
+    manageCloseButton = createButton(QStringLiteral("manageCloseButton"), interfaceText(70));
+    manageCloseButton->setDefault(true);
+
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(manageCurrentEdit, 0, Qt::AlignCenter);
+    layout->addWidget(manageCurrentErrorLabel, 0, Qt::AlignCenter);
+    layout->addWidget(manageNewEdit, 0, Qt::AlignCenter);
+    layout->addWidget(manageConfirmEdit, 0, Qt::AlignCenter);
+    layout->addWidget(manageNewErrorLabel, 0, Qt::AlignCenter);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(20);
+    buttons->addWidget(removeButton);
+    buttons->addWidget(changeButton);
+    buttons->addWidget(manageCloseButton);
+    finishDialog(manageDialog, interfaceText(54), layout, buttons);
+
+    QObject::connect(changeButton, &QPushButton::clicked, manageDialog, [this] { onChangeClicked(); });
+    QObject::connect(removeButton, &QPushButton::clicked, manageDialog, [this] { onRemoveClicked(); });
+    QObject::connect(manageCloseButton, &QPushButton::clicked, manageDialog, &QDialog::close);
+}
+
+void PrimaryPasswordDialogs::reparent(QWidget *parent, Qt::WindowFlags flags)
+{
+    for (QDialog *dialog : {setDialog.data(), enterDialog.data(), manageDialog.data()}) {
+        if (dialog)
+            dialog->setParent(parent, flags);
+    }
+}
+
+void PrimaryPasswordDialogs::runPending(Action &action)
+{
+    if (!action)
+        return;
+    callbackReplaced = false;
+    const Action current = action;  // the action may store a new one in its own slot
+    current();
+    if (!callbackReplaced)
+        action = Action();
+}
+
+void PrimaryPasswordDialogs::recordFunnelStep(const QString &step)
+{
+    Tracking::instance()->addFunnelEvent(step);
+}
+
+void PrimaryPasswordDialogs::askPrimaryPassword(const Action &onGrantedAction, const Action &onCancelAction)
+{
+    if (!enterDialog)
+        return;
+    onGranted = onGrantedAction;
+    onCancel = onCancelAction;
+    callbackReplaced = true;
+    enterEdit->clear();
+    enterDialog->exec();
+    if (!enterDialog)
+        return;
+    enterErrorLabel->clear();
+    enterOkButton->setFocus(Qt::OtherFocusReason);
+    enterEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void PrimaryPasswordDialogs::showSet(const Action &onDone, const Action &onCancelAction)
+{
+    if (!setDialog)
+        return;
+    onGranted = onDone;
+    onCancel = onCancelAction;
+    callbackReplaced = true;
+    setNewEdit->clear();
+    setConfirmEdit->clear();
+    setDialog->exec();
+    if (!setDialog)
+        return;
+    setErrorLabel->clear();
+    setButton->setFocus(Qt::OtherFocusReason);
+    setNewEdit->setFocus(Qt::OtherFocusReason);
+    setConfirmEdit->deselect();
+}
+
+void PrimaryPasswordDialogs::showManage()
+{
+    if (!manageDialog)
+        return;
+    manageCurrentEdit->clear();
+    manageNewEdit->clear();
+    manageConfirmEdit->clear();
+    manageCurrentErrorLabel->clear();
+    manageNewErrorLabel->clear();
+    manageCloseButton->setFocus(Qt::OtherFocusReason);
+    manageNewEdit->deselect();
+    manageConfirmEdit->deselect();
+    manageCurrentEdit->setFocus(Qt::OtherFocusReason);
+    manageDialog->show();
+}
+
+void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction)
+{
+    if (!setDialog)
+        return;  // the main window is gone
+
+    QSettings settings;
+    settings.beginGroup(CredentialSettings::CredentialsGroup);
+    const int saved = settings.beginReadArray(LauncherConfig::instance()->gameConfig.gameName());
+    settings.endArray();
+    settings.endGroup();
+    if (saved > 0) {
+        onGrantedAction();
+        return;
+    }
+
+    QMessageBox box;
+    box.setFixedSize(400, 200);
+    box.setWindowTitle(interfaceText(35));
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<p align='center'>") + interfaceText(36) + QStringLiteral("<br>")
+                + QStringLiteral("<p align='center'>") + interfaceText(64) + QStringLiteral("<br>"));
+    QPushButton *continueButton = box.addButton(interfaceText(37), QMessageBox::NoRole);
+    QPushButton *setPrimaryButton = box.addButton(interfaceText(38), QMessageBox::ApplyRole);
+    box.setDefaultButton(setPrimaryButton);
+    box.exec();
+
+    if (box.clickedButton() == setPrimaryButton) {
+        showSet(onGrantedAction, Action());
+    } else if (box.clickedButton() == continueButton) {
+        box.close();
+        onGrantedAction();
+    }
+}
+
+void PrimaryPasswordDialogs::onSetClicked()
+{
+    if (setNewEdit->text().isEmpty()) {
+        setErrorLabel->setText(interfaceText(71));
+        return;
+    }
+    if (setNewEdit->text() != setConfirmEdit->text()) {
+        setErrorLabel->setText(interfaceText(26));
+        return;
+    }
+    setErrorLabel->clear();
+    const int result = m_store->keyManager()->setPrimaryPassword(setNewEdit->text());
+    if (result == 0) {
+        setDialog->close();
+        recordFunnelStep(FunnelStep::MasterOptout);
+        m_store->setUnlocked(true);
+        m_store->setHasPrimaryPassword(true);
+        runPending(onGranted);
+    } else if (result != 1) {
+        // The saved logins could not be read, so nothing was re-enciphered.
+        setErrorLabel->setText(interfaceText(68));
+    }
+    recordFunnelStep(FunnelStep::MasterSelected);
+}
+
+void PrimaryPasswordDialogs::onSetCancelClicked()
+{
+    setDialog->close();
+    recordFunnelStep(FunnelStep::MasterOptout);
+    runPending(onCancel);
+    recordFunnelStep(FunnelStep::MasterOptout);
+}
+
+void PrimaryPasswordDialogs::onEnterOkClicked()
+{
+    const int result = m_store->keyManager()->verifyPrimaryPassword(enterEdit->text());
+    if (result == 0) {
+        enterDialog->close();
+        m_store->setUnlocked(true);
+        runPending(onGranted);
+    } else if (enterErrorLabel) {
+        enterErrorLabel->setText(interfaceText(32));
+    }
+    recordFunnelStep(FunnelStep::MasterSelected);
+}
+
+void PrimaryPasswordDialogs::onForgotClicked()
+{
+    QMessageBox box;
+    box.setWindowTitle(interfaceText(33));
+    box.setFixedWidth(500);
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<p align='center'>") + interfaceText(34) + QStringLiteral("<br>")
+                + QStringLiteral("<p align='center'> <font color='red'>") + interfaceText(60)
+                + QStringLiteral("</font> <br>") + QStringLiteral("<p align='center'>") + interfaceText(61)
+                + QStringLiteral("<br>"));
+    box.addButton(interfaceText(62), QMessageBox::NoRole);
+    QPushButton *resetButton = box.addButton(interfaceText(63), QMessageBox::ApplyRole);
+    box.setDefaultButton(resetButton);
+    box.exec();
+
+    if (box.clickedButton() == resetButton) {
+        m_store->clearAllCredentials();
+        m_store->setHasPrimaryPassword(false);
+        if (enterDialog)
+            enterDialog->close();
+    }
+    box.close();
+}
+
+void PrimaryPasswordDialogs::onChangeClicked()
+{
+    if (m_store->keyManager()->verifyPrimaryPassword(manageCurrentEdit->text()) != 0) {
+        manageCurrentErrorLabel->setText(interfaceText(32));
+        return;
+    }
+    manageCurrentErrorLabel->clear();
+    manageNewErrorLabel->clear();
+    if (manageNewEdit->text().isEmpty()) {
+        manageNewErrorLabel->setText(interfaceText(71));
+        return;
+    }
+    if (manageNewEdit->text() != manageConfirmEdit->text()) {
+        manageNewErrorLabel->setText(interfaceText(26));
+        return;
+    }
+    manageNewErrorLabel->clear();
+    const int result = m_store->keyManager()->setPrimaryPassword(manageNewEdit->text());
+    if (result == 0) {
+        manageDialog->close();
+        m_store->setUnlocked(true);
+        m_store->setHasPrimaryPassword(true);
+    } else if (result != 1) {
+        manageNewErrorLabel->setText(interfaceText(68));
+    }
+}
+
+void PrimaryPasswordDialogs::onRemoveClicked()
+{
+    if (m_store->keyManager()->verifyPrimaryPassword(manageCurrentEdit->text()) != 0) {
+        manageCurrentErrorLabel->setText(interfaceText(32));
+        return;
+    }
+    manageCurrentErrorLabel->clear();
+
+    QMessageBox box;
+    box.setWindowTitle(interfaceText(57));
+    box.setText(interfaceText(69));
+    box.setFixedWidth(400);
+    box.addButton(interfaceText(19), QMessageBox::NoRole);
+    QPushButton *removeIt = box.addButton(interfaceText(59), QMessageBox::ApplyRole);
+    box.setDefaultButton(removeIt);
+    box.exec();
+
+    if (box.clickedButton() == removeIt && manageDialog) {
+        if (m_store->removePrimaryPassword() == 0)
+            manageDialog->close();
+        else
+            manageCurrentErrorLabel->setText(interfaceText(68));
+    }
+    box.close();
+}

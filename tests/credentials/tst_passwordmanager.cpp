@@ -1,0 +1,529 @@
+#include "credentialtestsupport.h"
+#include "credentials/loginmenuwindow.h"
+#include "credentials/passwordwindow.h"
+#include "credentials/primarypassworddialogs.h"
+#include "texts/interfacetext.h"
+
+#include "modalanswerer.h"
+#include "testsettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QtTest>
+#include <memory>
+
+using namespace CredentialTest;
+
+class TestPasswordManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void noSavedData();
+    void savedSettingsLayout();
+    void rewriteKeepsStoredLogins_data();
+    void rewriteKeepsStoredLogins();
+    void rewriteRefusesUnreadableLogins_data();
+    void rewriteRefusesUnreadableLogins();
+    void corruptedStoredValue_data();
+    void corruptedStoredValue();
+    void goldenSettingsAreRead();
+    void primaryPasswordSurvivesRestart();
+    void credentialForReadsStoredLogins_data();
+    void credentialForReadsStoredLogins();
+    void accessTable_data();
+    void accessTable();
+    void submitLoginArmsSaveOnlyWhenComplete_data();
+    void submitLoginArmsSaveOnlyWhenComplete();
+    void storePendingLoginKeepsSavedPassword();
+    void removeCredentialRemovesFirstDuplicate();
+    void clearAllKeepsFlags();
+    void callsAfterWindowIsGoneDoNothing();
+    void loginFormScriptEscapes_data();
+    void loginFormScriptEscapes();
+    void rememberCheckBoxScript();
+
+private:
+    std::unique_ptr<TestSettings> m_settings;
+};
+
+void TestPasswordManager::initTestCase()
+{
+    m_settings = std::make_unique<TestSettings>(QStringLiteral("Veltrix GmbH"), QStringLiteral("Corsairgale"));
+    prepareProcess();
+}
+
+void TestPasswordManager::init()
+{
+    m_settings->clear();
+    PasswordManager::loginSavePending = false;
+}
+
+void TestPasswordManager::noSavedData()
+{
+    PasswordManager store;
+    QCOMPARE(store.loadCredentials(true), 0);
+    QVERIFY(store.credentials().isEmpty());
+    QVERIFY(!store.hasPrimaryPassword());
+    QVERIFY(store.rememberCredentials());
+}
+
+void TestPasswordManager::savedSettingsLayout()
+{
+    PasswordManager store;
+    QCOMPARE(store.addCredential(QStringLiteral("alice"), QStringLiteral("Sup3rSecretA")), 0);
+    QCOMPARE(store.addCredential(QStringLiteral("bob"), QStringLiteral("Sup3rSecretB")), 0);
+    store.setHasPrimaryPassword(false);
+    store.setRememberCredentials(false);
+
+    const QByteArray raw = m_settings->rawContents();
+    QVERIFY2(raw.contains("[47e55cef3e9bcfbc9e5a1a1913ac7f98]"), raw.constData());
+    QVERIFY(raw.contains("Corsairgale\\1\\d0525454ed00ce80acfb8168b32bed27=alice"));
+    QVERIFY(raw.contains("Corsairgale\\2\\d0525454ed00ce80acfb8168b32bed27=bob"));
+    QVERIFY(raw.contains("Corsairgale\\1\\ded81eab7c88d4f439997a6e0b19d928="));
+    QVERIFY(raw.contains("Corsairgale\\size=2"));
+    QVERIFY(raw.contains("[d2d773c8732aca927d6983a83a905bb1]\nd2d773c8732aca927d6983a83a905bb1="));
+    QVERIFY(raw.contains("[d65e204ad1ec56b251caae17d0c441a9]\nd65e204ad1ec56b251caae17d0c441a9=false"));
+    QVERIFY(raw.contains("[eecac6a0f98cceda7c99dd5e6d0b855f]\neecac6a0f98cceda7c99dd5e6d0b855f=false"));
+    QVERIFY(!raw.contains("Sup3rSecret"));
+    QVERIFY(!raw.contains("ENCRYPTKEY"));
+
+    // Store mode: always compressed, SHA-1 block, under the built-in key.
+    const QByteArray value = QByteArray::fromBase64(storedPasswordValue(0).toLatin1());
+    QCOMPARE(value.at(0), char(0x03));
+    QCOMPARE(value.at(1), char(0x05));
+    const QList<Credential> expected{{QStringLiteral("alice"), QStringLiteral("Sup3rSecretA")},
+                                     {QStringLiteral("bob"), QStringLiteral("Sup3rSecretB")}};
+    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), expected);
+}
+
+namespace {
+const QList<Credential> kSaved{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
+                               {QStringLiteral("bob"), QStringLiteral("pw-bob")}};
+
+void saveLogins(const QList<Credential> &logins, const QString &primaryPassword = QString())
+{
+    PasswordManager writer;
+    for (const Credential &pair : logins)
+        QCOMPARE(writer.addCredential(pair.first, pair.second), 0);
+    if (!primaryPassword.isEmpty()) {
+        QCOMPARE(writer.keyManager()->setPrimaryPassword(primaryPassword), 0);
+        writer.setHasPrimaryPassword(true);
+    }
+}
+
+// Runs one of the operations that rewrite the stored logins.
+int runRewrite(PasswordManager &store, const QString &operation)
+{
+    if (operation == QLatin1String("storePendingLogin")) {
+        store.submitLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
+        return store.storePendingLogin(GameName);
+    }
+    if (operation == QLatin1String("addCredential"))
+        return store.addCredential(QStringLiteral("carol"), QStringLiteral("pw-carol"));
+    if (operation == QLatin1String("removeCredential"))
+        return store.removeCredential(QStringLiteral("bob"));
+    if (operation == QLatin1String("setPrimaryPassword"))
+        return store.keyManager()->setPrimaryPassword(QStringLiteral("new primary"));
+    if (operation == QLatin1String("restoreDefaultKey"))
+        return store.keyManager()->restoreDefaultKey();
+    return -1;
+}
+} // namespace
+
+void TestPasswordManager::rewriteKeepsStoredLogins_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("newKey");
+    QTest::addColumn<QList<Credential>>("expected");
+    const Credential carol(QStringLiteral("carol"), QStringLiteral("pw-carol"));
+    QTest::newRow("storePendingLogin") << "storePendingLogin" << false << (kSaved + QList<Credential>{carol});
+    QTest::newRow("addCredential") << "addCredential" << false << (kSaved + QList<Credential>{carol});
+    QTest::newRow("removeCredential") << "removeCredential" << false << kSaved.mid(0, 1);
+    QTest::newRow("setPrimaryPassword") << "setPrimaryPassword" << true << kSaved;
+    QTest::newRow("restoreDefaultKey") << "restoreDefaultKey" << false << kSaved;
+}
+
+void TestPasswordManager::rewriteKeepsStoredLogins()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, newKey);
+    QFETCH(QList<Credential>, expected);
+    saveLogins(kSaved);
+
+    PasswordManager store;  // a new run: nothing loaded yet
+    QCOMPARE(runRewrite(store, operation), 0);
+    const quint64 key = newKey ? keyOf(QStringLiteral("new primary")) : CredentialKeyManager::defaultKey();
+    QCOMPARE(storedLogins(key), expected);
+}
+
+void TestPasswordManager::rewriteRefusesUnreadableLogins_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *op : {"storePendingLogin", "addCredential", "removeCredential", "setPrimaryPassword",
+                           "restoreDefaultKey"})
+        QTest::newRow(op) << QString::fromLatin1(op);
+}
+
+void TestPasswordManager::rewriteRefusesUnreadableLogins()
+{
+    QFETCH(QString, operation);
+    saveLogins(kSaved, QStringLiteral("old primary"));
+    const QByteArray before = m_settings->rawContents();
+
+    PasswordManager store;  // a new run whose key is still the built-in one
+    QCOMPARE(runRewrite(store, operation), int(CredentialCipher::IntegrityFailed));
+    QCOMPARE(m_settings->rawContents(), before);
+    QCOMPARE(storedLogins(keyOf(QStringLiteral("old primary"))), kSaved);
+}
+
+void TestPasswordManager::corruptedStoredValue_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("error");
+    QString truncated = QString();
+    {
+        CredentialCipher cipher;
+        cipher.setKey(CredentialKeyManager::defaultKey());
+        cipher.setCompressionMode(CredentialCipher::Always);
+        cipher.setProtectionMode(CredentialCipher::Hash);
+        truncated = QString::fromLatin1(cipher.encryptBytes("pw-bob").left(15).toBase64());
+    }
+    QTest::newRow("not base64") << QStringLiteral("!!not a cipher text!!") << int(CredentialCipher::UnknownVersion);
+    QTest::newRow("too short") << QStringLiteral("AwU=") << int(CredentialCipher::UnknownVersion);
+    QTest::newRow("truncated") << truncated << int(CredentialCipher::IntegrityFailed);
+    QTest::newRow("wrong version") << QStringLiteral("BwUAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=")
+                                   << int(CredentialCipher::UnknownVersion);
+}
+
+void TestPasswordManager::corruptedStoredValue()
+{
+    QFETCH(QString, value);
+    QFETCH(int, error);
+    const QList<Credential> logins = kSaved + QList<Credential>{{QStringLiteral("carol"), QStringLiteral("pw-carol")}};
+    saveLogins(logins);
+    setStoredPasswordValue(1, value);
+    const QString aliceValue = storedPasswordValue(0);
+    const QString carolValue = storedPasswordValue(2);
+
+    PasswordManager store;
+    ModalAnswerer answer([](QWidget *box) { ModalAnswerer::clickButton(box, QStringLiteral("OK")); });
+    store.openPasswordWindow();
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.seenTitle(), interfaceText(67));
+    QCOMPARE(answer.seenText(), QStringLiteral("Error loading credentials. Please clear all your credentials and try again."));
+    QVERIFY(store.passwordWindow()->isVisible());
+    store.passwordWindow()->close();
+
+    // Nothing that could not be read is rewritten, and the readable logins stay as they were.
+    QCOMPARE(store.addCredential(QStringLiteral("dave"), QStringLiteral("pw-dave")), error);
+    QCOMPARE(store.removeCredential(QStringLiteral("alice")), error);
+    QCOMPARE(storedPasswordValue(0), aliceValue);
+    QCOMPARE(storedPasswordValue(1), value);
+    QCOMPARE(storedPasswordValue(2), carolValue);
+    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()).size(), 3);
+}
+
+void TestPasswordManager::goldenSettingsAreRead()
+{
+    // Verifier and password made by tests/credentials/golden/make_vectors.py for the primary
+    // password "Correct Horse 7" (key 0x90F5C7C94080B18D).
+    {
+        QSettings settings;
+        settings.beginGroup(CredentialSettings::CredentialsGroup);
+        settings.beginWriteArray(GameName, 1);
+        settings.setArrayIndex(0);
+        settings.setValue(CredentialSettings::UserNameKey, QStringLiteral("alice"));
+        settings.setValue(CredentialSettings::PasswordKey,
+                          QStringLiteral("AwWOxbbdUdCg/IFBxwKER40uA7582ahvmgqASROYeXOtdNRX1ZVXSL/m"));
+        settings.endArray();
+        settings.endGroup();
+        settings.beginGroup(CredentialSettings::VerifierGroup);
+        settings.setValue(CredentialSettings::VerifierKey,
+                          QStringLiteral("AwUqE2zvwKpTKFLdFgBGFEJJ6N33lvo9yFjfFkx/Q/cMFpcuX2kt7hubnC6h"));
+    }
+    PasswordManager store;
+    QCOMPARE(store.keyManager()->verifyPrimaryPassword(QStringLiteral("correct horse 7")),
+             int(CredentialCipher::IntegrityFailed));
+    QCOMPARE(store.keyManager()->verifyPrimaryPassword(QStringLiteral("Correct Horse 7")), 0);
+    QCOMPARE(store.credentials(), (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("hunter2")}}));
+}
+
+void TestPasswordManager::primaryPasswordSurvivesRestart()
+{
+    {
+        PasswordManager first;
+        QCOMPARE(first.addCredential(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
+        QCOMPARE(first.keyManager()->setPrimaryPassword(QStringLiteral("primary!")), 0);
+        first.setHasPrimaryPassword(true);
+    }
+    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()).value(0).second,
+             QStringLiteral("<error %1>").arg(int(CredentialCipher::IntegrityFailed)));
+
+    RecordingStore second;
+    QVERIFY(second.hasPrimaryPassword());
+    QVERIFY(!second.isUnlocked());
+    QCOMPARE(second.loadCredentials(true), int(CredentialCipher::IntegrityFailed));
+    // Saving anything before the primary password is entered is refused.
+    QCOMPARE(second.addCredential(QStringLiteral("mallory"), QStringLiteral("x")), int(CredentialCipher::IntegrityFailed));
+    QCOMPARE(second.keyManager()->verifyPrimaryPassword(QStringLiteral("wrong")), int(CredentialCipher::IntegrityFailed));
+    QCOMPARE(second.keyManager()->verifyPrimaryPassword(QStringLiteral("primary!")), 0);
+    QCOMPARE(second.credentials(), (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("pw-alice")}}));
+    QCOMPARE(second.addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
+    QCOMPARE(storedLogins(keyOf(QStringLiteral("primary!"))),
+             (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
+                                {QStringLiteral("bob"), QStringLiteral("pw-bob")}}));
+}
+
+void TestPasswordManager::credentialForReadsStoredLogins_data()
+{
+    QTest::addColumn<QString>("primaryPassword");
+    QTest::addColumn<bool>("unlock");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("default key") << QString() << false << "pw-bob";
+    QTest::newRow("primary password entered") << "primary!" << true << "pw-bob";
+    QTest::newRow("primary password not entered") << "primary!" << false << "";
+}
+
+void TestPasswordManager::credentialForReadsStoredLogins()
+{
+    QFETCH(QString, primaryPassword);
+    QFETCH(bool, unlock);
+    QFETCH(QString, expected);
+    saveLogins(kSaved, primaryPassword);
+
+    PasswordManager store;  // a new run: the page asks before anything was loaded
+    if (unlock) {
+        QCOMPARE(store.keyManager()->verifyPrimaryPassword(primaryPassword), 0);
+        store.setUnlocked(true);
+    }
+    const Credential pair = store.credentialFor(GameName, QStringLiteral("bob"));
+    QCOMPARE(pair.first, QStringLiteral("bob"));
+    QCOMPARE(pair.second, expected);
+    QCOMPARE(store.credentialFor(GameName, QStringLiteral("nobody")).second, QString());
+}
+
+void TestPasswordManager::accessTable_data()
+{
+    QTest::addColumn<bool>("hasPrimary");
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<bool>("skipFirstUsePrompt");
+    QTest::addColumn<bool>("savedLogin");
+    QTest::addColumn<QString>("dialogTitle");  // empty: no dialog
+    QTest::addColumn<QString>("answer");       // the button clicked in it
+    QTest::addColumn<int>("granted");
+    QTest::newRow("primary, locked") << true << false << false << true << "Password Required" << "Cancel" << 0;
+    QTest::newRow("primary, locked, skip") << true << false << true << true << "Password Required" << "Cancel" << 0;
+    QTest::newRow("primary, unlocked") << true << true << false << true << "" << "" << 1;
+    QTest::newRow("primary, unlocked, skip") << true << true << true << true << "" << "" << 1;
+    QTest::newRow("no primary, first use") << false << false << false << false << "Remember My Credentials"
+                                           << "Continue without Primary Password" << 1;
+    QTest::newRow("no primary, saved login") << false << false << false << true << "" << "" << 1;
+    QTest::newRow("no primary, skip") << false << false << true << false << "" << "" << 1;
+    QTest::newRow("no primary, unlocked, skip") << false << true << true << false << "" << "" << 1;
+}
+
+void TestPasswordManager::accessTable()
+{
+    QFETCH(bool, hasPrimary);
+    QFETCH(bool, unlocked);
+    QFETCH(bool, skipFirstUsePrompt);
+    QFETCH(bool, savedLogin);
+    QFETCH(QString, dialogTitle);
+    QFETCH(QString, answer);
+    QFETCH(int, granted);
+    if (savedLogin)
+        saveLogins(kSaved, hasPrimary ? QStringLiteral("primary") : QString());
+    PasswordManager store;
+    store.setHasPrimaryPassword(hasPrimary);
+    store.setUnlocked(unlocked);
+
+    int grantedCount = 0;
+    int cancelCount = 0;
+    // A dialog blocks requestAccess until this answers it; without one nothing waits.
+    ModalAnswerer answerer([answer](QWidget *w) {
+        if (!ModalAnswerer::clickButton(w, answer))
+            ModalAnswerer::rejectDialog(w);
+    });
+    store.requestAccess([&] { ++grantedCount; }, [&] { ++cancelCount; }, skipFirstUsePrompt);
+    QCOMPARE(answerer.answered(), !dialogTitle.isEmpty());
+    QCOMPARE(answerer.seenTitle(), dialogTitle);
+    QCOMPARE(grantedCount, granted);
+    QCOMPARE(cancelCount, 0);
+}
+
+void TestPasswordManager::submitLoginArmsSaveOnlyWhenComplete_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("checkBoxSeen");
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<bool>("armed");
+    QTest::newRow("complete") << "carol" << "pw" << true << true << true;
+    QTest::newRow("empty user") << "" << "pw" << true << true << false;
+    QTest::newRow("empty password") << "carol" << "" << true << true << false;
+    QTest::newRow("no check box") << "carol" << "pw" << false << true << false;
+    QTest::newRow("remember off") << "carol" << "pw" << true << false << false;
+}
+
+void TestPasswordManager::submitLoginArmsSaveOnlyWhenComplete()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, checkBoxSeen);
+    QFETCH(bool, remember);
+    QFETCH(bool, armed);
+    saveLogins(kSaved);  // a saved login: the first-use prompt is skipped
+    PasswordManager store;
+    store.setRememberCheckBoxSeen(checkBoxSeen);
+    store.setRememberCredentials(remember);
+    store.submitLogin(user, password);
+    QCOMPARE(PasswordManager::loginSavePending, armed);
+    if (armed) {
+        QCOMPARE(store.storePendingLogin(GameName), 0);
+        QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()).last(), Credential(user, password));
+    }
+}
+
+void TestPasswordManager::storePendingLoginKeepsSavedPassword()
+{
+    saveLogins(kSaved);
+    PasswordManager store;
+    store.submitLogin(QStringLiteral("bob"), QStringLiteral("changed"));
+    QCOMPARE(store.storePendingLogin(GameName), 0);
+    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), kSaved);
+}
+
+void TestPasswordManager::removeCredentialRemovesFirstDuplicate()
+{
+    PasswordManager store;
+    store.addCredential(QStringLiteral("alice"), QStringLiteral("first"));
+    store.addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob"));
+    store.addCredential(QStringLiteral("alice"), QStringLiteral("second"));
+    Credential pair(QStringLiteral("alice"), QString());
+    QVERIFY(store.findCredential(GameName, pair));
+    QCOMPARE(pair.second, QStringLiteral("first"));
+    QCOMPARE(store.removeCredential(QStringLiteral("alice")), 0);
+    QCOMPARE(store.removeCredential(QStringLiteral("nobody")), 0);
+    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()),
+             (QList<Credential>{{QStringLiteral("bob"), QStringLiteral("pw-bob")},
+                                {QStringLiteral("alice"), QStringLiteral("second")}}));
+    QCOMPARE(store.credentialFor(GameName, QStringLiteral("alice")).second, QStringLiteral("second"));
+    QCOMPARE(store.credentialFor(GameName, QStringLiteral("nobody")), Credential(QStringLiteral("nobody"), QString()));
+}
+
+void TestPasswordManager::clearAllKeepsFlags()
+{
+    saveLogins(kSaved);
+    PasswordManager store;
+    store.setHasPrimaryPassword(true);
+    store.setRememberCredentials(false);
+    store.clearAllCredentials();
+    QVERIFY(store.credentials().isEmpty());
+    QVERIFY(store.hasPrimaryPassword());
+    QVERIFY(!store.rememberCredentials());
+    const QByteArray raw = m_settings->rawContents();
+    QVERIFY(!raw.contains("47e55cef3e9bcfbc9e5a1a1913ac7f98"));
+    QVERIFY(!raw.contains("d2d773c8732aca927d6983a83a905bb1"));
+}
+
+void TestPasswordManager::callsAfterWindowIsGoneDoNothing()
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("dfcbee6a9678fe405c439d5b6d978282"), 1);
+        settings.setValue(QStringLiteral("270143ebcd70e579a9bea841ed0e7b0b"), 2);
+        settings.setValue(QStringLiteral("vdLOkFC89J"), 3);
+        settings.setValue(QStringLiteral("userId"), QStringLiteral("kept"));
+    }
+    auto store = std::make_unique<PasswordManager>();
+    auto *window = new QWidget;
+    store->attachToWindow(window);
+    QCOMPARE(store->window(), window);
+    QCOMPARE(store->loginMenu()->parentWidget(), window);
+    QCOMPARE(store->passwordWindow()->parentWidget(), window);
+    QVERIFY(store->passwordWindow()->windowFlags().testFlag(Qt::Dialog));
+    QCOMPARE(store->primaryPasswordDialogs()->enterPasswordDialog()->parentWidget(), window);
+    QSettings settings;
+    QCOMPARE(settings.allKeys(), QStringList{QStringLiteral("userId")});
+
+    saveLogins(kSaved);
+    delete window;
+    QVERIFY(!store->window());
+    QVERIFY(!store->loginMenu());
+    QVERIFY(!store->passwordWindow());
+    QVERIFY(!store->primaryPasswordDialogs()->setPasswordDialog());
+
+    // Nothing may open: every call below would block in a dialog that this answerer records.
+    ModalAnswerer noDialog([](QWidget *w) { ModalAnswerer::rejectDialog(w); });
+    store->showLoginMenu(100, 200, 150);
+    store->showPasswordWindow();
+    store->openPasswordWindow();
+    store->showPrimaryPasswordSettings();
+    store->setHasPrimaryPassword(true);
+    store->showPrimaryPasswordSettings();
+    store->requestAccess([] {}, [] {}, false);
+    store->setHasPrimaryPassword(false);
+    store->requestAccess([] {}, [] {}, false);
+    store->fillLoginForm(QStringLiteral("alice"), QStringLiteral("pw-alice"));
+    store->setPageRememberCheckBox(true);
+    QCOMPARE(store->credentialFor(GameName, QStringLiteral("alice")).first, QStringLiteral("alice"));
+    QVERIFY(!noDialog.answered());
+    store.reset();
+}
+
+void TestPasswordManager::loginFormScriptEscapes_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("plain") << "alice" << "hunter2";
+    QTest::newRow("quotes") << "a\"lice'" << "\"); alert(1); (\"";
+    QTest::newRow("backslash") << "a\\" << "\\\");x=(\"";
+    QTest::newRow("script end") << "</script><script>alert(1)</script>" << "<!--";
+    QTest::newRow("line breaks") << QString("a\nb\rc") << (QString("p") + QChar(0x2028) + "q" + QChar(0x2029));
+    QTest::newRow("unicode") << "Jürgen ✓" << "pässwörd";
+}
+
+void TestPasswordManager::loginFormScriptEscapes()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    const QString script = PasswordManager::loginFormScript(user, password);
+    const QString head = QStringLiteral("$('#vxgcl_login_form_username').val(");
+    const QString middle = QStringLiteral("); $('#vxgcl_login_form_password').val(");
+    QVERIFY(script.startsWith(head));
+    QVERIFY(script.endsWith(QStringLiteral(");")));
+    QVERIFY(!script.contains(QLatin1Char('<')));
+    QVERIFY(!script.contains(QLatin1Char('\n')));
+    QVERIFY(!script.contains(QChar(0x2028)));
+    QVERIFY(!script.contains(QChar(0x2029)));
+    // Both arguments are string literals that read back as the original values.
+    const int split = script.indexOf(middle);
+    QVERIFY(split > 0);
+    const QString first = script.mid(head.size(), split - head.size());
+    const QString second = script.mid(split + middle.size(), script.size() - split - middle.size() - 2);
+    QJsonParseError error;
+    const QJsonArray values = QJsonDocument::fromJson(QStringLiteral("[%1,%2]").arg(first, second).toUtf8(), &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(values.at(0).toString(), user);
+    QCOMPARE(values.at(1).toString(), password);
+    QVERIFY(first.startsWith(QLatin1Char('"')) && first.endsWith(QLatin1Char('"')));
+}
+
+void TestPasswordManager::rememberCheckBoxScript()
+{
+    QCOMPARE(PasswordManager::rememberCheckBoxScript(true),
+             QStringLiteral("$('.vxgcl_remember_me_checkbox').attr('checked', true);"));
+    QCOMPARE(PasswordManager::rememberCheckBoxScript(false),
+             QStringLiteral("$('.vxgcl_remember_me_checkbox').attr('checked', false);"));
+    RecordingStore store;
+    store.setPageRememberCheckBox(false);
+    store.fillLoginForm(QStringLiteral("a"), QStringLiteral("b"));
+    QCOMPARE(store.scripts, (QStringList{PasswordManager::rememberCheckBoxScript(false),
+                                         PasswordManager::loginFormScript(QStringLiteral("a"), QStringLiteral("b"))}));
+}
+
+QTEST_MAIN(TestPasswordManager)
+#include "tst_passwordmanager.moc"

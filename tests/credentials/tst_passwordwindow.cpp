@@ -1,0 +1,312 @@
+#include "credentialtestsupport.h"
+#include "credentials/loginmenuwindow.h"
+#include "credentials/passwordeditwindow.h"
+#include "credentials/passwordwindow.h"
+#include "credentials/primarypassworddialogs.h"
+
+#include "modalanswerer.h"
+#include "testsettings.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QWidgetAction>
+#include <QtTest>
+#include <memory>
+
+using namespace CredentialTest;
+
+class TestPasswordWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void rowsShowSavedLogins();
+    void editingFirstOfThreeMovesItLast();
+    void addingDuplicateNameKeepsBoth();
+    void removeAsksFirst_data();
+    void removeAsksFirst();
+    void emptyFieldDoesNothing_data();
+    void emptyFieldDoesNothing();
+    void primaryPasswordHint();
+    void loginMenuWithoutCredentialsShowsNothing();
+    void loginMenuFillsForm();
+    void loginMenuAsksPrimaryPasswordFirst_data();
+    void loginMenuAsksPrimaryPasswordFirst();
+    void loginMenuPopupPoint();
+
+private:
+    std::unique_ptr<TestSettings> m_settings;
+    std::unique_ptr<RecordingStore> m_store;
+};
+
+namespace {
+QList<Credential> threeLogins()
+{
+    return {{QStringLiteral("alice"), QStringLiteral("pw-a")},
+            {QStringLiteral("bob"), QStringLiteral("pw-b")},
+            {QStringLiteral("carol"), QStringLiteral("pw-c")}};
+}
+
+// The user names of the window's rows, top to bottom.
+QStringList rowNames(PasswordWindow *window)
+{
+    QStringList names;
+    QWidget *content = window->findChild<QScrollArea *>()->widget();
+    for (QLabel *label : content->findChildren<QLabel *>()) {
+        if (label->text() != QLatin1String("********"))
+            names << label->text();
+    }
+    return names;
+}
+
+QPushButton *rowButton(PasswordWindow *window, int row, const QString &text)
+{
+    QWidget *content = window->findChild<QScrollArea *>()->widget();
+    QList<QPushButton *> matches;
+    for (QPushButton *b : content->findChildren<QPushButton *>()) {
+        if (b->text() == text)
+            matches << b;
+    }
+    return matches.value(row);
+}
+
+QStringList menuEntries(QMenu *menu)
+{
+    QStringList names;
+    for (QAction *a : menu->actions()) {
+        if (!qobject_cast<QWidgetAction *>(a))
+            names << a->text();
+    }
+    return names;
+}
+} // namespace
+
+void TestPasswordWindow::initTestCase()
+{
+    m_settings = std::make_unique<TestSettings>(QStringLiteral("Veltrix GmbH"), QStringLiteral("Corsairgale"));
+    prepareProcess();
+}
+
+void TestPasswordWindow::init()
+{
+    m_settings->clear();
+    setUserId();
+    m_store = std::make_unique<RecordingStore>();
+}
+
+void TestPasswordWindow::cleanup()
+{
+    m_store.reset();
+}
+
+void TestPasswordWindow::rowsShowSavedLogins()
+{
+    for (const Credential &pair : threeLogins())
+        m_store->addCredential(pair.first, pair.second);
+    m_store->showPasswordWindow();
+    PasswordWindow *window = m_store->passwordWindow();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("My Credentials"));
+    QCOMPARE(rowNames(window), (QStringList{"alice", "bob", "carol"}));
+    QCOMPARE(window->findChild<QScrollArea *>()->widget()->findChildren<QLabel *>(QString()).size(), 6);
+    window->close();
+    QVERIFY(!window->isVisible());
+}
+
+void TestPasswordWindow::editingFirstOfThreeMovesItLast()
+{
+    for (const Credential &pair : threeLogins())
+        m_store->addCredential(pair.first, pair.second);
+    m_store->openPasswordWindow();
+    PasswordWindow *window = m_store->passwordWindow();
+    rowButton(window, 0, QStringLiteral("Edit"))->click();
+    PasswordEditWindow *editor = window->editor();
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Edit"));
+    QCOMPARE(edit(editor, "usernameEdit")->text(), QStringLiteral("alice"));
+    QCOMPARE(edit(editor, "passwordEdit")->text(), QStringLiteral("pw-a"));
+    QCOMPARE(editor->findChild<QPushButton *>(QStringLiteral("actionButton"))->text(), QStringLiteral("Save"));
+    edit(editor, "passwordEdit")->setText(QStringLiteral("pw-a2"));
+    QVERIFY(ModalAnswerer::clickButton(editor, QStringLiteral("Save")));
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()),
+             (QList<Credential>{{"bob", "pw-b"}, {"carol", "pw-c"}, {"alice", "pw-a2"}}));
+    QCOMPARE(rowNames(window), (QStringList{"bob", "carol", "alice"}));
+}
+
+void TestPasswordWindow::addingDuplicateNameKeepsBoth()
+{
+    m_store->addCredential(QStringLiteral("alice"), QStringLiteral("first"));
+    m_store->openPasswordWindow();
+    PasswordWindow *window = m_store->passwordWindow();
+    QVERIFY(ModalAnswerer::clickButton(window, QStringLiteral("Add Credentials")));
+    PasswordEditWindow *editor = window->editor();
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Add Credentials"));
+    QCOMPARE(editor->findChild<QPushButton *>(QStringLiteral("actionButton"))->text(), QStringLiteral("Add"));
+    edit(editor, "usernameEdit")->setText(QStringLiteral("alice"));
+    edit(editor, "passwordEdit")->setText(QStringLiteral("second"));
+    QVERIFY(ModalAnswerer::clickButton(editor, QStringLiteral("Add")));
+    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()),
+             (QList<Credential>{{"alice", "first"}, {"alice", "second"}}));
+    QCOMPARE(rowNames(window), (QStringList{"alice", "alice"}));
+    QCOMPARE(m_store->credentialFor(GameName, QStringLiteral("alice")).second, QStringLiteral("first"));
+}
+
+void TestPasswordWindow::removeAsksFirst_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::newRow("yes") << "Yes" << QStringList{"bob", "alice"};
+    QTest::newRow("no") << "No" << QStringList{"alice", "bob", "alice"};
+}
+
+void TestPasswordWindow::removeAsksFirst()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, remaining);
+    m_store->addCredential(QStringLiteral("alice"), QStringLiteral("one"));
+    m_store->addCredential(QStringLiteral("bob"), QStringLiteral("two"));
+    m_store->addCredential(QStringLiteral("alice"), QStringLiteral("three"));
+    m_store->openPasswordWindow();
+    PasswordWindow *window = m_store->passwordWindow();
+    ModalAnswerer confirm([answer](QWidget *box) { ModalAnswerer::clickButton(box, answer); });
+    // The second "alice" row: a confirmed removal still takes the first entry of that name.
+    rowButton(window, 2, QStringLiteral("Remove"))->click();
+    QVERIFY(confirm.answered());
+    QCOMPARE(confirm.seenTitle(), QStringLiteral("Confirm"));
+    QCOMPARE(confirm.seenText(), QStringLiteral("Are you sure?"));
+    QStringList stored;
+    for (const Credential &pair : storedLogins(CredentialKeyManager::defaultKey()))
+        stored << pair.first;
+    QCOMPARE(stored, remaining);
+    QCOMPARE(rowNames(window), remaining);
+    if (answer == QLatin1String("Yes"))
+        QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()).last().second, QStringLiteral("three"));
+}
+
+void TestPasswordWindow::emptyFieldDoesNothing_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("no user") << "" << "pw";
+    QTest::newRow("no password") << "dave" << "";
+}
+
+void TestPasswordWindow::emptyFieldDoesNothing()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    m_store->addCredential(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    const QByteArray before = m_settings->rawContents();
+    m_store->openPasswordWindow();
+    PasswordWindow *window = m_store->passwordWindow();
+    QVERIFY(ModalAnswerer::clickButton(window, QStringLiteral("Add Credentials")));
+    edit(window->editor(), "usernameEdit")->setText(user);
+    edit(window->editor(), "passwordEdit")->setText(password);
+    QVERIFY(ModalAnswerer::clickButton(window->editor(), QStringLiteral("Add")));
+    QVERIFY(window->editor()->isVisible());
+    QCOMPARE(m_settings->rawContents(), before);
+    window->editor()->close();
+}
+
+void TestPasswordWindow::primaryPasswordHint()
+{
+    m_store->openPasswordWindow();
+    PasswordWindow *window = m_store->passwordWindow();
+    QAbstractButton *setButton = ModalAnswerer::findButton(window, QStringLiteral("Set Primary Password"));
+    QVERIFY(setButton->isVisible());
+    ModalAnswerer set([](QWidget *d) {
+        edit(d, "setNewEdit")->setText(QStringLiteral("p1"));
+        edit(d, "setConfirmEdit")->setText(QStringLiteral("p1"));
+        ModalAnswerer::clickButton(d, QStringLiteral("Set"));
+    });
+    setButton->click();
+    QVERIFY(set.answered());
+    QVERIFY(!setButton->isVisible());
+    QVERIFY(m_store->hasPrimaryPassword());
+    window->close();
+    m_store->openPasswordWindow();
+    QVERIFY(!setButton->isVisible());
+    window->close();
+}
+
+void TestPasswordWindow::loginMenuWithoutCredentialsShowsNothing()
+{
+    m_store->showLoginMenu(100, 200, 150);
+    QVERIFY(!m_store->loginMenu()->isVisible());
+    QVERIFY(m_store->loginMenu()->actions().isEmpty());
+}
+
+void TestPasswordWindow::loginMenuFillsForm()
+{
+    for (const Credential &pair : threeLogins())
+        m_store->addCredential(pair.first, pair.second);
+    LoginMenuWindow *menu = m_store->loginMenu();
+    m_store->showLoginMenu(100, 200, 150);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menuEntries(menu), (QStringList{"alice", "bob", "carol"}));
+    menu->actions().at(2)->trigger();
+    QCOMPARE(m_store->scripts, QStringList{PasswordManager::loginFormScript("bob", "pw-b")});
+    QVERIFY(!menu->isVisible());
+}
+
+void TestPasswordWindow::loginMenuAsksPrimaryPasswordFirst_data()
+{
+    QTest::addColumn<QString>("typed");     // empty: the prompt is cancelled
+    QTest::addColumn<QStringList>("scripts");
+    QTest::newRow("cancel") << "" << QStringList();
+    QTest::newRow("right password") << "primary" << QStringList{PasswordManager::loginFormScript("bob", "pw-b")};
+}
+
+void TestPasswordWindow::loginMenuAsksPrimaryPasswordFirst()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, scripts);
+    {
+        PasswordManager writer;
+        for (const Credential &pair : threeLogins())
+            writer.addCredential(pair.first, pair.second);
+        QCOMPARE(writer.keyManager()->setPrimaryPassword(QStringLiteral("primary")), 0);
+        writer.setHasPrimaryPassword(true);
+    }
+    LoginMenuWindow *menu = m_store->loginMenu();
+    m_store->showLoginMenu(100, 200, 150);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menuEntries(menu), (QStringList{"alice", "bob", "carol"}));
+    // Listed without decryption: no password is in memory yet.
+    QCOMPARE(m_store->credentialFor(GameName, QStringLiteral("bob")).second, QString());
+
+    ModalAnswerer prompt([typed](QWidget *d) {
+        if (typed.isEmpty()) {
+            ModalAnswerer::clickButton(d, QStringLiteral("Cancel"));
+        } else {
+            edit(d, "enterEdit")->setText(typed);
+            ModalAnswerer::clickButton(d, QStringLiteral("Ok"));
+        }
+    });
+    menu->actions().at(2)->trigger();
+    QVERIFY(prompt.answered());
+    QCOMPARE(prompt.seenTitle(), QStringLiteral("Password Required"));
+    QCOMPARE(m_store->scripts, scripts);
+    QCOMPARE(m_store->isUnlocked(), !typed.isEmpty());
+}
+
+void TestPasswordWindow::loginMenuPopupPoint()
+{
+    QCOMPARE(LoginMenuWindow::popupPoint(100, 200, 150), QPoint(265, 250));
+    QCOMPARE(LoginMenuWindow::popupPoint(10.9, 20.7, 0.5), QPoint(26, 70));
+    m_store->addCredential(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    LoginMenuWindow *menu = m_store->loginMenu();
+    m_store->showLoginMenu(100, 200, 150);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), QPoint(265, 250));
+    QCOMPARE(menu->minimumWidth(), 260);
+    menu->hide();
+}
+
+QTEST_MAIN(TestPasswordWindow)
+#include "tst_passwordwindow.moc"
