@@ -4,6 +4,7 @@
 
 class QProcess;
 class QSettings;
+class Tracking;
 
 // Asks the installer framework's maintenance tool for updates at start. Returns true when an
 // update was found and handed to the updater: the caller then ends main with exit code 0.
@@ -13,6 +14,7 @@ struct UpdateCheckOptions
 {
     QString toolPath;          // empty: "maintenancetool" in the application directory
     int timeoutMs = 30000;
+    Tracking *tracking = nullptr;  // null: Tracking::instance()
 };
 
 bool runUpdateCheck(QSettings &settings, QProcess *&process, const UpdateCheckOptions &options = UpdateCheckOptions());

@@ -15,7 +15,11 @@ class Tracking : public QObject
 {
     Q_OBJECT
 public:
+    // The launcher's one service, created on first use.
     static Tracking *instance();
+    // A service of its own (tests): the collect URL is chosen here, from the configuration and
+    // the settings value "instance", and stays for the life of the object.
+    Tracking();
     ~Tracking() override;
 
     // Build an event on the calling thread and queue it to the worker (no user id: dropped).
@@ -23,6 +27,9 @@ public:
     void addDeviceEvent();
     // GUI thread: posts what is queued, waits about one second at most, stops the thread.
     void shutdown();
+
+    // Requests still running plus flushes asked for and not yet done.
+    int outstandingWork() const { return pendingRequests.loadAcquire(); }
 
 signals:
     void sigStart();
@@ -39,7 +46,8 @@ private slots:
     void onRequestTimeout();
 
 private:
-    Tracking();
+    void stopThread();
+    void releaseNetwork();
 
     QList<QJsonObject> events;
     QString collectUrl;
