@@ -1,21 +1,233 @@
-// PLACEHOLDER: only here so that the core library links while this file is being written.
-// Replace this whole file with the real implementation.
 #include "browser/tabwidget.h"
+
+#include "app/launcherwindows.h"
+#include "browser/webpage.h"
 #include "browser/webview.h"
-TabWidget::TabWidget(QWidget *parent) : QTabWidget(parent) {}
-WebView *TabWidget::currentWebView() const { return nullptr; }
-WebView *TabWidget::webView(int) const { return nullptr; }
-void TabWidget::setUrl(const QUrl &) {}
-void TabWidget::triggerWebPageAction(QWebEnginePage::WebAction) {}
-WebView *TabWidget::createTab(bool) { return nullptr; }
-void TabWidget::closeTab(int) {}
-void TabWidget::nextTab() {}
-void TabWidget::previousTab() {}
-void TabWidget::zoomIn() {}
-void TabWidget::zoomOut() {}
-void TabWidget::handleCurrentChanged(int) {}
-void TabWidget::cloneTab(int) {}
-void TabWidget::closeOtherTabs(int) {}
-void TabWidget::reloadAllTabs() {}
-void TabWidget::reloadTab(int) {}
-void TabWidget::setupView(WebView *) {}
+#include "integration/urlinterceptor.h"
+#include "integration/webpagefactory.h"
+#include "texts/interfacetext.h"
+#include "window/launcherwindow.h"
+
+#include <QTabBar>
+#include <QWebEngineHistory>
+
+namespace {
+QIcon shownIcon(const QIcon &pageIcon)
+{
+    return pageIcon.isNull() ? QIcon(QStringLiteral(":defaulticon.png")) : pageIcon;
+}
+} // namespace
+
+TabWidget::TabWidget(QWidget *parent)
+    : QTabWidget(parent)
+{
+    QTabBar *bar = tabBar();
+    bar->setSelectionBehaviorOnRemove(QTabBar::SelectPreviousTab);
+    bar->setMovable(true);
+    bar->setTabsClosable(true);
+    connect(bar, &QTabBar::tabCloseRequested, this, &TabWidget::closeTab);
+    setDocumentMode(true);
+    setElideMode(Qt::ElideRight);
+    connect(this, &QTabWidget::currentChanged, this, &TabWidget::handleCurrentChanged);
+}
+
+WebView *TabWidget::currentWebView() const
+{
+    return webView(currentIndex());
+}
+
+WebView *TabWidget::webView(int index) const
+{
+    return qobject_cast<WebView *>(widget(index));
+}
+
+void TabWidget::setUrl(const QUrl &url)
+{
+    if (WebView *view = currentWebView()) {
+        view->setUrl(url);
+        view->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TabWidget::triggerWebPageAction(QWebEnginePage::WebAction action)
+{
+    if (WebView *view = currentWebView()) {
+        view->triggerPageAction(action, false);
+        view->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+WebView *TabWidget::createTab(bool makeCurrent)
+{
+    auto *view = new WebView;
+    view->setPage(createWebPage(view));
+    setupView(view);
+    addTab(view, interfaceText(2));
+    if (makeCurrent)
+        setCurrentWidget(view);
+    return view;
+}
+
+void TabWidget::closeTab(int index)
+{
+    WebView *view = webView(index);
+    if (!view)
+        return;
+    const bool hadFocus = view->hasFocus();
+    removeTab(index);
+    if (hadFocus && count() > 0)
+        currentWebView()->setFocus(Qt::OtherFocusReason);
+    if (count() == 0 && !launcherWindows().isEmpty())
+        launcherWindows().first()->close();
+    view->deleteLater();
+}
+
+void TabWidget::nextTab()
+{
+    int next = currentIndex() + 1;
+    if (next == count())
+        next = 0;
+    setCurrentIndex(next);
+}
+
+void TabWidget::previousTab()
+{
+    int previous = currentIndex() - 1;
+    if (previous < 0)
+        previous = count() - 1;
+    setCurrentIndex(previous);
+}
+
+void TabWidget::zoomIn()
+{
+    for (int i = 0; i < count(); ++i) {
+        if (WebView *view = webView(i))
+            view->setZoomFactor(view->zoomFactor() + 0.1);
+    }
+}
+
+void TabWidget::zoomOut()
+{
+    for (int i = 0; i < count(); ++i) {
+        if (WebView *view = webView(i))
+            view->setZoomFactor(view->zoomFactor() - 0.1);
+    }
+}
+
+void TabWidget::handleCurrentChanged(int index)
+{
+    if (index != -1) {
+        WebView *view = webView(index);
+        if (!view)
+            return;
+        if (!view->url().isEmpty())
+            view->setFocus(Qt::OtherFocusReason);
+        emit titleChanged(view->title());
+        emit loadProgress(view->loadProgress());
+        emit urlChanged(view->url());
+        emit iconChanged(shownIcon(view->page()->icon()));
+        emit webActionEnabledChanged(QWebEnginePage::Back, view->isWebActionEnabled(QWebEnginePage::Back));
+        emit webActionEnabledChanged(QWebEnginePage::Forward, view->isWebActionEnabled(QWebEnginePage::Forward));
+        emit webActionEnabledChanged(QWebEnginePage::Stop, view->isWebActionEnabled(QWebEnginePage::Stop));
+        emit webActionEnabledChanged(QWebEnginePage::Reload, view->isWebActionEnabled(QWebEnginePage::Reload));
+    } else {
+        emit titleChanged(QString());
+        emit loadProgress(0);
+        emit urlChanged(QUrl());
+        emit iconChanged(shownIcon(QIcon()));
+        emit webActionEnabledChanged(QWebEnginePage::Back, false);
+        emit webActionEnabledChanged(QWebEnginePage::Forward, false);
+        emit webActionEnabledChanged(QWebEnginePage::Stop, false);
+        emit webActionEnabledChanged(QWebEnginePage::Reload, true);
+    }
+}
+
+void TabWidget::cloneTab(int index)
+{
+    if (WebView *view = webView(index)) {
+        WebView *tab = createTab(false);
+        tab->setUrl(view->url());
+    }
+}
+
+void TabWidget::closeOtherTabs(int index)
+{
+    for (int i = count() - 1; i > index; --i)
+        closeTab(i);
+    for (int i = index - 1; i >= 0; --i)
+        closeTab(i);
+}
+
+void TabWidget::reloadAllTabs()
+{
+    for (int i = 0; i < count(); ++i) {
+        if (WebView *view = webView(i))
+            view->reload();
+    }
+}
+
+void TabWidget::reloadTab(int index)
+{
+    if (WebView *view = webView(index))
+        view->reload();
+}
+
+void TabWidget::setupView(WebView *view)
+{
+    QWebEnginePage *page = view->page();
+
+    connect(view, &QWebEngineView::titleChanged, view, [this, view](const QString &title) {
+        const int index = indexOf(view);
+        if (index != -1)
+            setTabText(index, title);
+        if (currentIndex() == index)
+            emit titleChanged(title);
+    });
+    connect(view, &QWebEngineView::urlChanged, view, [this, view](const QUrl &url) {
+        const int index = indexOf(view);
+        if (index != -1)
+            tabBar()->setTabData(index, url);
+        if (URLInterceptor::VXRequestInterceptor::isExternalUrl(url)) {
+            if (view->history()->canGoBack())
+                view->back();
+            else
+                closeTab(index);
+            return;
+        }
+        if (currentIndex() == index)
+            emit urlChanged(url);
+        else
+            setCurrentIndex(index);
+    });
+    connect(view, &QWebEngineView::loadProgress, view, [this, view](int progress) {
+        if (currentIndex() == indexOf(view))
+            emit loadProgress(progress);
+    });
+    connect(page, &QWebEnginePage::linkHovered, page, [this, view](const QString &url) {
+        if (currentIndex() == indexOf(view))
+            emit linkHovered(url);
+    });
+    connect(page, &QWebEnginePage::iconChanged, page, [this, view](const QIcon &icon) {
+        const QIcon shown = shownIcon(icon);
+        const int index = indexOf(view);
+        if (index != -1)
+            setTabIcon(index, shown);
+        if (currentIndex() == index)
+            emit iconChanged(shown);
+    });
+    connect(view, &WebView::webActionEnabledChanged, view,
+            [this, view](QWebEnginePage::WebAction action, bool enabled) {
+                if (currentIndex() == indexOf(view))
+                    emit webActionEnabledChanged(action, enabled);
+            });
+    connect(view, &QWebEngineView::loadStarted, view, [this, view] {
+        const int index = indexOf(view);
+        if (index != -1)
+            setTabIcon(index, QIcon(QStringLiteral(":view-refresh.png")));
+    });
+    connect(page, &QWebEnginePage::windowCloseRequested, page, [this, view] {
+        const int index = indexOf(view);
+        if (index >= 0)
+            closeTab(index);
+    });
+}

@@ -1,9 +1,67 @@
-// PLACEHOLDER: only here so that the core library links while this file is being written.
-// Replace this whole file with the real implementation.
 #include "browser/webpage.h"
-WebPage::WebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
-void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) {}
-bool WebPage::certificateError(const QWebEngineCertificateError &) { return false; }
-void WebPage::handleAuthenticationRequired(const QUrl &, QAuthenticator *) {}
-void WebPage::handleProxyAuthenticationRequired(const QUrl &, QAuthenticator *, const QString &) {}
-void WebPage::onLinkHovered(const QString &) {}
+
+#include "browser/passworddialogform.h"
+
+#include <QAuthenticator>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QWebEngineView>
+
+WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
+{
+    connect(this, &QWebEnginePage::authenticationRequired, this, &WebPage::handleAuthenticationRequired);
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            &WebPage::handleProxyAuthenticationRequired);
+    connect(this, &QWebEnginePage::linkHovered, this, &WebPage::onLinkHovered);
+}
+
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &)
+{
+}
+
+bool WebPage::certificateError(const QWebEngineCertificateError &)
+{
+    return false;
+}
+
+void WebPage::handleAuthenticationRequired(const QUrl &requestUrl, QAuthenticator *auth)
+{
+    QWidget *mainWindow = view() ? view()->window() : nullptr;
+    QDialog dialog(mainWindow);
+    dialog.setModal(true);
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    PasswordDialogForm form;
+    form.setupUi(&dialog);
+
+    form.m_iconLabel->setText(QString());
+    const QStyle *style = mainWindow ? mainWindow->style() : dialog.style();
+    const QIcon icon = style->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, mainWindow);
+    form.m_iconLabel->setPixmap(icon.pixmap(32, 32));
+
+    // Realm and address both come from the server: shown as text, never as markup.
+    form.m_infoLabel->setText(QStringLiteral("Enter username and password for ")
+                              + auth->realm().toHtmlEscaped() + QStringLiteral(" at ")
+                              + requestUrl.toString().toHtmlEscaped());
+    form.m_infoLabel->setWordWrap(true);
+
+    if (dialog.exec() == QDialog::Accepted) {
+        auth->setUser(form.m_userNameLineEdit->text());
+        auth->setPassword(form.m_passwordLineEdit->text());
+    } else {
+        // A null authenticator cancels the request.
+        *auth = QAuthenticator();
+    }
+}
+
+void WebPage::handleProxyAuthenticationRequired(const QUrl &, QAuthenticator *, const QString &)
+{
+}
+
+void WebPage::onLinkHovered(const QString &url)
+{
+    m_hoveredUrl = QUrl(url);
+}

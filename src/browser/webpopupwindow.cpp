@@ -1,7 +1,47 @@
-// PLACEHOLDER: only here so that the core library links while this file is being written.
-// Replace this whole file with the real implementation.
 #include "browser/webpopupwindow.h"
+
+#include "browser/webpage.h"
 #include "browser/webview.h"
-WebPopupWindow::WebPopupWindow(QWebEngineProfile *) : QWidget(nullptr), m_view(new WebView(this)) {}
-void WebPopupWindow::handleGeometryChangeRequested(const QRect &) {}
-void WebPopupWindow::onUrlChanged(const QUrl &) {}
+#include "integration/urlinterceptor.h"
+
+#include <QVBoxLayout>
+
+WebPopupWindow::WebPopupWindow(QWebEngineProfile *profile)
+    : QWidget(nullptr)
+    , m_view(new WebView(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    setLayout(layout);
+    layout->addWidget(m_view);
+
+    // On the opener's profile: same cookies and scripts, but no web channel.
+    m_view->setPage(new WebPage(profile, m_view));
+    m_view->setFocus(Qt::OtherFocusReason);
+
+    connect(m_view, &QWebEngineView::titleChanged, this, &QWidget::setWindowTitle);
+    connect(m_view->page(), &QWebEnginePage::geometryChangeRequested, this,
+            &WebPopupWindow::handleGeometryChangeRequested);
+    connect(m_view->page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+    connect(m_view, &QWebEngineView::urlChanged, this, &WebPopupWindow::onUrlChanged);
+}
+
+void WebPopupWindow::handleGeometryChangeRequested(const QRect &newGeometry)
+{
+    m_view->setMinimumSize(newGeometry.width(), newGeometry.height());
+    move(newGeometry.topLeft() - m_view->pos());
+    // The smallest size the layout allows is the view's new minimum; activate the layout first so
+    // that a smaller request than the last one shrinks the window instead of keeping the old minimum.
+    layout()->activate();
+    resize(0, 0);
+    show();
+}
+
+void WebPopupWindow::onUrlChanged(const QUrl &url)
+{
+    if (URLInterceptor::VXRequestInterceptor::isExternalUrl(url))
+        close();
+}

@@ -1,7 +1,156 @@
-// PLACEHOLDER: only here so that the core library links while this file is being written.
-// Replace this whole file with the real implementation.
 #include "browser/webview.h"
-WebView::WebView(QWidget *parent) : QWebEngineView(parent) {}
-bool WebView::isWebActionEnabled(QWebEnginePage::WebAction) const { return false; }
-void WebView::contextMenuEvent(QContextMenuEvent *) {}
-QWebEngineView *WebView::createWindow(QWebEnginePage::WebWindowType) { return nullptr; }
+
+#include "browser/tabwidget.h"
+#include "browser/webpage.h"
+#include "browser/webpopupwindow.h"
+#include "integration/urlinterceptor.h"
+#include "texts/interfacetext.h"
+#include "window/launcherwindow.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+
+WebView::WebView(QWidget *parent)
+    : QWebEngineView(parent)
+{
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Dropping files onto the page is a developer feature.
+    setAcceptDrops(QSettings().contains(QStringLiteral("kelpo")));
+
+    connect(this, &QWebEngineView::loadProgress, this, [this](int progress) {
+        m_loadProgress = progress;
+    });
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (!ok)
+            m_loadProgress = 0;
+    });
+
+    m_reloadAction = new QAction(this);
+    m_reloadAction->setShortcut(QKeySequence::Refresh);
+    connect(m_reloadAction, SIGNAL(triggered()), this, SLOT(reload()));
+
+    // A reload on the game's map or game page would throw the player out of the running game.
+    connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl &) {
+        const QString address = url().url();
+        if (address.contains(QLatin1String("action=internalMap"))
+            || address.contains(QLatin1String("action=internalGame")))
+            removeAction(m_reloadAction);
+        else
+            addAction(m_reloadAction);
+    });
+    connect(this, &QWebEngineView::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                handleRenderProcessTerminated(status, exitCode);
+            });
+}
+
+bool WebView::isWebActionEnabled(QWebEnginePage::WebAction action) const
+{
+    return page()->action(action)->isEnabled();
+}
+
+void WebView::handleRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
+{
+    QString title;
+    switch (status) {
+    case QWebEnginePage::NormalTerminationStatus:
+        title = QObject::tr("Render process normal exit");
+        break;
+    case QWebEnginePage::AbnormalTerminationStatus:
+        title = QObject::tr("Render process abnormal exit");
+        break;
+    case QWebEnginePage::CrashedTerminationStatus:
+        title = QObject::tr("Render process crashed");
+        break;
+    case QWebEnginePage::KilledTerminationStatus:
+        title = QObject::tr("Render process killed");
+        break;
+    }
+    const QString text = QObject::tr("Render process exited with code: ") + QString::number(exitCode)
+        + QStringLiteral(". ") + QObject::tr("Do you want to reload the page ?");
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(window(), title, text, QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        QTimer::singleShot(0, this, [this] { reload(); });
+}
+
+void WebView::addPageAction(QMenu *menu, QWebEnginePage::WebAction webAction)
+{
+    QAction *action = page()->action(webAction);
+    switch (webAction) {
+    case QWebEnginePage::Back:
+        action->setText(interfaceText(73));
+        break;
+    case QWebEnginePage::Forward:
+        action->setText(interfaceText(72));
+        break;
+    case QWebEnginePage::Stop:
+        action->setText(interfaceText(75));
+        break;
+    case QWebEnginePage::Reload:
+        action->setText(interfaceText(74));
+        break;
+    case QWebEnginePage::Copy:
+        action->setText(interfaceText(76));
+        break;
+    case QWebEnginePage::Paste:
+        action->setText(interfaceText(77));
+        break;
+    default:
+        break;
+    }
+    connect(action, &QAction::changed, action, [this, action, webAction] {
+        emit webActionEnabledChanged(webAction, action->isEnabled());
+    });
+    menu->addAction(action);
+}
+
+void WebView::contextMenuEvent(QContextMenuEvent *event)
+{
+    auto *menu = new QMenu;
+    menu->setAttribute(Qt::WA_DeleteOnClose, true);
+    addPageAction(menu, QWebEnginePage::Forward);
+    addPageAction(menu, QWebEnginePage::Back);
+    addPageAction(menu, QWebEnginePage::Reload);
+    addPageAction(menu, QWebEnginePage::Stop);
+    addPageAction(menu, QWebEnginePage::Copy);
+    addPageAction(menu, QWebEnginePage::Paste);
+    menu->popup(event->globalPos());
+}
+
+QWebEngineView *WebView::createWindow(QWebEnginePage::WebWindowType type)
+{
+    auto *webPage = qobject_cast<WebPage *>(page());
+    if (webPage) {
+        const QUrl hovered = webPage->hoveredUrl();
+        if (!hovered.isEmpty() && URLInterceptor::VXRequestInterceptor::isExternalUrl(hovered)) {
+            QDesktopServices::openUrl(hovered);
+            return nullptr;
+        }
+    }
+
+    switch (type) {
+    case QWebEnginePage::WebBrowserTab: {
+        // A view inside a popup window has no tab container to open the tab in.
+        auto *mainWindow = qobject_cast<LauncherWindow *>(window());
+        if (!mainWindow)
+            return nullptr;
+        if (webPage)
+            webPage->clearHoveredUrl();
+        return mainWindow->tabWidget()->createTab(true);
+    }
+    case QWebEnginePage::WebDialog: {
+        if (webPage)
+            webPage->clearHoveredUrl();
+        auto *popup = new WebPopupWindow(page()->profile());
+        return popup->view();
+    }
+    default:
+        return nullptr;
+    }
+}

@@ -3,6 +3,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+class QAction;
+
 // The browser widget of one tab.
 class WebView : public QWebEngineView
 {
@@ -12,6 +14,8 @@ public:
 
     int loadProgress() const { return m_loadProgress; }
     bool isWebActionEnabled(QWebEnginePage::WebAction action) const;
+    // The Refresh shortcut; attached to the view except on the game's map and game pages.
+    QAction *reloadShortcutAction() const { return m_reloadAction; }
 
 signals:
     void webActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled);
@@ -21,5 +25,9 @@ protected:
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
 
 private:
+    void handleRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
+    void addPageAction(QMenu *menu, QWebEnginePage::WebAction webAction);
+
     int m_loadProgress = 0;
+    QAction *m_reloadAction = nullptr;
 };

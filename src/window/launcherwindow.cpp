@@ -1,22 +1,403 @@
-// PLACEHOLDER: only here so that the core library links while this file is being written.
-// Replace this whole file with the real implementation.
 #include "window/launcherwindow.h"
+
+#include "app/launcherwindows.h"
 #include "browser/tabwidget.h"
+#include "browser/webview.h"
+#include "config/launcherconfig.h"
+#include "credentials/loginmenuwindow.h"
+#include "credentials/passwordmanager.h"
+#include "platform/fullscreen.h"
+#include "texts/interfacetext.h"
+#include "tracking/funnelsteps.h"
+#include "tracking/tracking.h"
+#include "window/navigationshortcuts.h"
+#include "window/servertable.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
-LauncherWindow::LauncherWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {}
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSettings>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+
+namespace {
+const char kDeveloperKey[] = "kelpo";
+const QString kServerMenuGame = QStringLiteral("Nova Drift");
+const QString kAdminGame = QStringLiteral("TidewarsAdmin");
+
+QString gameName()
+{
+    return LauncherConfig::instance()->gameConfig.gameName();
+}
+} // namespace
+
+LauncherWindow::LauncherWindow(QWidget *parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags)
+    , m_tabWidget(new TabWidget(this))
+    , m_progressBar(new QProgressBar(this))
+{
+    setToolButtonStyle(Qt::ToolButtonFollowStyle);
+    setAttribute(Qt::WA_DeleteOnClose, true);
+
+    addMenuToBar(createFileMenu());
+    addMenuToBar(createViewMenu());
+    addMenuToBar(createSettingsMenu());
+    addMenuToBar(createAboutMenu());
+    if (gameName() == kServerMenuGame)
+        addMenuToBar(createServerMenu());
+
+    QToolBar *toolBar = createToolBar();
+    addToolBar(toolBar);
+    toolBar->hide();
+    addToolBarBreak(Qt::TopToolBarArea);
+
+    connect(m_tabWidget, &TabWidget::urlChanged, m_tabWidget, [this](const QUrl &url) {
+        m_urlLineEdit->setText(url.toDisplayString());
+    });
+    connect(m_urlLineEdit, &QLineEdit::returnPressed, m_urlLineEdit, [this] {
+        m_tabWidget->setUrl(QUrl::fromUserInput(m_urlLineEdit->text()));
+    });
+
+    if (gameName() == kAdminGame) {
+        auto *adminMenu = new QMenu(QStringLiteral("&Admin"));
+        const QStringList adminUrls = LauncherConfig::instance()->gameConfig.adminUrls();
+        for (int i = 0; i < adminUrls.size(); ++i) {
+            auto *action = new QAction(adminUrls.at(i), this);
+            action->setData(i);
+            adminMenu->addAction(action);
+        }
+        connect(adminMenu, SIGNAL(triggered(QAction*)), this, SLOT(handleAdminUrl(QAction*)));
+        addMenuToBar(adminMenu);
+        toolBar->show();
+    }
+
+    auto *centralWidget = new QWidget(this);
+    auto *layout = new QVBoxLayout;
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_progressBar->setMaximumHeight(1);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar {border: 0px } QProgressBar::chunk { background-color: red; }"));
+    layout->addWidget(m_progressBar);
+    layout->addWidget(m_tabWidget);
+    centralWidget->setLayout(layout);
+    setCentralWidget(centralWidget);
+
+    connect(m_tabWidget, &TabWidget::titleChanged, this, &LauncherWindow::handleWebViewTitleChanged);
+    connect(m_tabWidget, &TabWidget::loadProgress, this, &LauncherWindow::handleWebViewLoadProgress);
+    connect(m_tabWidget, &TabWidget::urlChanged, this, &LauncherWindow::handleWebViewUrlChanged);
+    connect(m_tabWidget, &TabWidget::iconChanged, this, &LauncherWindow::handleWebViewIconChanged);
+    connect(m_tabWidget, &TabWidget::webActionEnabledChanged, this,
+            &LauncherWindow::handleWebActionEnabledChanged);
+
+    handleWebViewTitleChanged(QString());
+    m_tabWidget->createTab(true);
+
+    Tracking::instance()->addFunnelEvent(FunnelStep::LauncherStarted);
+
+    // The developer key counts by its presence alone; its value is never read.
+    if (QSettings().contains(QLatin1String(kDeveloperKey))) {
+        addMenuToBar(createSuperuserMenu());
+        toolBar->show();
+    }
+}
+
 LauncherWindow::~LauncherWindow() = default;
-QSize LauncherWindow::sizeHint() const { return QMainWindow::sizeHint(); }
-void LauncherWindow::loadHomePage() {}
-WebView *LauncherWindow::currentTab() const { return nullptr; }
-TabWidget *LauncherWindow::tabWidget() const { return m_tabWidget; }
-void LauncherWindow::handleShowPasswordManager() {}
-void LauncherWindow::handleShowWindowTriggered() {}
-void LauncherWindow::handleWebViewLoadProgress(int) {}
-void LauncherWindow::handleWebViewTitleChanged(const QString &) {}
-void LauncherWindow::handleWebViewUrlChanged(const QUrl &) {}
-void LauncherWindow::handleWebViewIconChanged(const QIcon &) {}
-void LauncherWindow::handleWebActionEnabledChanged(QWebEnginePage::WebAction, bool) {}
-void LauncherWindow::exitLauncher() {}
-void LauncherWindow::handleAdminUrl(QAction *) {}
-void LauncherWindow::handleBetaUrl(QAction *) {}
-void LauncherWindow::closeEvent(QCloseEvent *event) { QMainWindow::closeEvent(event); }
+
+void LauncherWindow::addMenuToBar(QMenu *menu)
+{
+    menuBar()->addMenu(menu);
+    // addMenu() leaves a parentless menu unowned; the menu bar takes it so it goes with the window.
+    menu->setParent(menuBar(), menu->windowFlags());
+}
+
+QSize LauncherWindow::sizeHint() const
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return QSize(qRound(screen.width() * 0.9), qRound(screen.height() * 0.9));
+}
+
+void LauncherWindow::loadHomePage()
+{
+    const QUrl url = QUrl::fromUserInput(LauncherConfig::instance()->gameConfig.gameUrl());
+    if (url.isValid())
+        m_tabWidget->setUrl(url);
+}
+
+WebView *LauncherWindow::currentTab() const
+{
+    return m_tabWidget->currentWebView();
+}
+
+TabWidget *LauncherWindow::tabWidget() const
+{
+    return m_tabWidget;
+}
+
+QMenu *LauncherWindow::createFileMenu()
+{
+    auto *fileMenu = new QMenu(interfaceText(39));
+    m_homeAction = new QAction(interfaceText(40), this);
+    connect(m_homeAction, &QAction::triggered, this, &LauncherWindow::loadHomePage);
+    fileMenu->addAction(m_homeAction);
+
+    m_reloadAction = new QAction(interfaceText(51), this);
+    connect(m_reloadAction, &QAction::triggered, this, [this] {
+        if (WebView *view = m_tabWidget->currentWebView())
+            view->reload();
+    });
+    fileMenu->addAction(m_reloadAction);
+
+    auto *quitAction = new QAction(interfaceText(41), this);
+    connect(quitAction, &QAction::triggered, this, &QWidget::close);
+    fileMenu->addAction(quitAction);
+    return fileMenu;
+}
+
+QMenu *LauncherWindow::createViewMenu()
+{
+    auto *viewMenu = new QMenu(interfaceText(42));
+    m_fullScreenAction = new QAction(interfaceText(43), this);
+    m_fullScreenAction->setShortcuts(QKeySequence::FullScreen);
+    connect(m_fullScreenAction, &QAction::triggered, this, &LauncherWindow::toggleFullScreen);
+    viewMenu->addAction(m_fullScreenAction);
+
+    m_zoomInAction = new QAction(interfaceText(44), this);
+    m_zoomInAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(m_zoomInAction, &QAction::triggered, m_tabWidget, &TabWidget::zoomIn);
+    viewMenu->addAction(m_zoomInAction);
+
+    m_zoomOutAction = new QAction(interfaceText(45), this);
+    m_zoomOutAction->setShortcut(QKeySequence::ZoomOut);
+    connect(m_zoomOutAction, &QAction::triggered, m_tabWidget, &TabWidget::zoomOut);
+    viewMenu->addAction(m_zoomOutAction);
+
+    m_minimizeAction = new QAction(interfaceText(46), this);
+    connect(m_minimizeAction, &QAction::triggered, this, [this] { setWindowState(Qt::WindowMinimized); });
+    viewMenu->addAction(m_minimizeAction);
+    return viewMenu;
+}
+
+QMenu *LauncherWindow::createSettingsMenu()
+{
+    auto *settingsMenu = new QMenu(interfaceText(47));
+    auto *credentialsAction = new QAction(interfaceText(4), this);
+    connect(credentialsAction, &QAction::triggered, this, &LauncherWindow::handleShowPasswordManager);
+    settingsMenu->addAction(credentialsAction);
+
+    auto *primaryPasswordAction = new QAction(interfaceText(56), this);
+    connect(primaryPasswordAction, &QAction::triggered, this, [] {
+        PasswordManager::instance()->showPrimaryPasswordSettings();
+    });
+    settingsMenu->addAction(primaryPasswordAction);
+
+    m_clearCacheAction = new QAction(interfaceText(49), this);
+    connect(m_clearCacheAction, &QAction::triggered, this, [] {
+        QWebEngineProfile::defaultProfile()->clearHttpCache();
+        QMessageBox box;
+        box.setText(interfaceText(50));
+        box.exec();
+    });
+    settingsMenu->addAction(m_clearCacheAction);
+    return settingsMenu;
+}
+
+QMenu *LauncherWindow::createAboutMenu()
+{
+    auto *aboutMenu = new QMenu(QStringLiteral("&?"));
+    const GameConfig &config = LauncherConfig::instance()->gameConfig;
+    aboutMenu->addAction(new QAction(config.gameName() + QLatin1Char(' ') + config.version(), this));
+    return aboutMenu;
+}
+
+QMenu *LauncherWindow::createSuperuserMenu()
+{
+    auto *superuserMenu = new QMenu(QStringLiteral("&Superuser"));
+    superuserMenu->addAction(new QAction(QStringLiteral("Locale file: ") + gameName().toLower()
+                                             + QLatin1Char('_') + QLocale::system().name(),
+                                         this));
+    superuserMenu->addSeparator();
+
+    auto *betaMenu = new QMenu(QStringLiteral("beta"));
+    const QStringList betaUrls = LauncherConfig::instance()->gameConfig.betaUrls();
+    for (int i = 0; i < betaUrls.size(); ++i) {
+        auto *action = new QAction(betaUrls.at(i), this);
+        action->setData(i);
+        betaMenu->addAction(action);
+    }
+    connect(betaMenu, SIGNAL(triggered(QAction*)), this, SLOT(handleBetaUrl(QAction*)));
+    superuserMenu->addMenu(betaMenu);
+    betaMenu->setParent(superuserMenu, betaMenu->windowFlags());
+    return superuserMenu;
+}
+
+QMenu *LauncherWindow::createServerMenu()
+{
+    auto *serverMenu = new QMenu(QStringLiteral("URL"));
+    for (const auto &server : serverTable()) {
+        const QString name = QString::fromStdString(server.first);
+        const QString host = QString::fromStdString(server.second);
+        auto *action = new QAction(name, this);
+        connect(action, &QAction::triggered, action, [this, host] {
+            const QUrl url = QUrl::fromUserInput(host);
+            if (url.isValid())
+                m_tabWidget->setUrl(url);
+        });
+        serverMenu->addAction(action);
+    }
+    return serverMenu;
+}
+
+QToolBar *LauncherWindow::createToolBar()
+{
+    auto *navigationBar = new QToolBar(tr("Navigation"));
+    navigationBar->setMovable(false);
+    navigationBar->toggleViewAction()->setEnabled(false);
+
+    auto *historyBackAction = new QAction(this);
+    historyBackAction->setShortcuts(backShortcuts(QKeySequence::keyBindings(QKeySequence::Back)));
+    historyBackAction->setIconVisibleInMenu(false);
+    historyBackAction->setIcon(QIcon(QStringLiteral(":go-previous.png")));
+    historyBackAction->setToolTip(tr("Go back in history"));
+    connect(historyBackAction, &QAction::triggered, this, [this] {
+        m_tabWidget->triggerWebPageAction(QWebEnginePage::Back);
+    });
+    navigationBar->addAction(historyBackAction);
+
+    auto *historyForwardAction = new QAction(this);
+    historyForwardAction->setShortcuts(forwardShortcuts(QKeySequence::keyBindings(QKeySequence::Forward)));
+    historyForwardAction->setIconVisibleInMenu(false);
+    historyForwardAction->setIcon(QIcon(QStringLiteral(":go-next.png")));
+    historyForwardAction->setToolTip(tr("Go forward in history"));
+    connect(historyForwardAction, &QAction::triggered, this, [this] {
+        m_tabWidget->triggerWebPageAction(QWebEnginePage::Forward);
+    });
+    navigationBar->addAction(historyForwardAction);
+
+    m_urlLineEdit = new QLineEdit(this);
+    navigationBar->addWidget(m_urlLineEdit);
+    return navigationBar;
+}
+
+void LauncherWindow::toggleFullScreen()
+{
+    if (isFullScreen()) {
+        showNormal();
+        return;
+    }
+    setHasBorderInFullScreen(windowHandle(), true);
+    showFullScreen();
+}
+
+void LauncherWindow::handleShowPasswordManager()
+{
+    PasswordManager::instance()->showPasswordWindow();
+}
+
+void LauncherWindow::handleShowWindowTriggered()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const int index = action->data().toInt();
+    const QVector<LauncherWindow *> windows = launcherWindows();
+    if (index < 0 || index >= windows.size())
+        return;
+    LauncherWindow *window = windows.at(index);
+    window->activateWindow();
+    if (WebView *view = window->currentTab())
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+void LauncherWindow::handleWebViewLoadProgress(int progress)
+{
+    // A finished load empties the line instead of leaving it full.
+    m_progressBar->setValue(progress < 100 ? progress : 0);
+}
+
+void LauncherWindow::handleWebViewTitleChanged(const QString &title)
+{
+    qInfo().noquote() << QStringLiteral("Title changed to: %1").arg(title);
+}
+
+void LauncherWindow::handleWebViewUrlChanged(const QUrl &url)
+{
+    const QString address = url.toDisplayString();
+    qInfo().noquote() << QStringLiteral("URL changed to: %1").arg(address);
+
+    // The site moves to one of its internal pages after a successful login.
+    if (address.contains(QLatin1String("internal")) && PasswordManager::loginSavePending)
+        PasswordManager::instance()->storePendingLogin(gameName());
+    PasswordManager::loginSavePending = false;
+
+    if (LoginMenuWindow *loginMenu = PasswordManager::instance()->loginMenu())
+        loginMenu->hide();
+}
+
+void LauncherWindow::handleWebViewIconChanged(const QIcon &)
+{
+}
+
+void LauncherWindow::handleWebActionEnabledChanged(QWebEnginePage::WebAction action, bool)
+{
+    switch (action) {
+    case QWebEnginePage::Back:
+    case QWebEnginePage::Forward:
+    case QWebEnginePage::Stop:
+    case QWebEnginePage::Reload:
+        break;
+    default:
+        qWarning("Unhandled webActionChanged signal");
+        break;
+    }
+}
+
+void LauncherWindow::exitLauncher()
+{
+    if (m_exitRequested)
+        return;
+    m_exitRequested = true;
+    qDebug("exit launcher...");
+    Tracking::instance()->addFunnelEvent(FunnelStep::LauncherClosed);
+    Tracking::instance()->shutdown();
+}
+
+void LauncherWindow::handleAdminUrl(QAction *action)
+{
+    const int index = action->data().toInt();
+    const QStringList adminUrls = LauncherConfig::instance()->gameConfig.adminUrls();
+    if (index < 0 || index >= adminUrls.size())
+        return;
+    m_tabWidget->createTab(true);
+    m_tabWidget->setUrl(QUrl(adminUrls.at(index)));
+}
+
+void LauncherWindow::handleBetaUrl(QAction *action)
+{
+    const int index = action->data().toInt();
+    const QStringList betaUrls = LauncherConfig::instance()->gameConfig.betaUrls();
+    if (index < 0 || index >= betaUrls.size())
+        return;
+    const QUrl url = QUrl::fromUserInput(betaUrls.at(index));
+    if (url.isValid())
+        m_tabWidget->setUrl(url);
+}
+
+void LauncherWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_exitRequested)
+        return;
+    // Queued before the deferred delete, so it runs while the window still exists.
+    QMetaObject::invokeMethod(this, "exitLauncher", Qt::QueuedConnection);
+    event->accept();
+    deleteLater();
+}

@@ -42,6 +42,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void addMenuToBar(QMenu *menu);
     QMenu *createFileMenu();
     QMenu *createViewMenu();
     QMenu *createSettingsMenu();

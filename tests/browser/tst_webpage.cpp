@@ -1,0 +1,282 @@
+#include "browser/webpage.h"
+#include "browser/webview.h"
+
+#include "loopbackhttpserver.h"
+#include "modalanswerer.h"
+#include "testsettings.h"
+#include "tlsloopbackserver.h"
+#include "webenginetestmain.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QWebEngineCertificateError>
+#include <QWebEngineProfile>
+#include <memory>
+
+namespace {
+// A WebPage that notes the certificate errors it is asked about; it either keeps WebPage's answer
+// or, as a control, accepts the certificate.
+class RecordingPage : public WebPage
+{
+public:
+    RecordingPage(bool acceptCertificates, QObject *parent)
+        : WebPage(QWebEngineProfile::defaultProfile(), parent)
+        , m_accept(acceptCertificates)
+    {
+    }
+    int certificateErrors = 0;
+
+protected:
+    bool certificateError(const QWebEngineCertificateError &error) override
+    {
+        ++certificateErrors;
+        return m_accept ? true : WebPage::certificateError(error);
+    }
+
+private:
+    bool m_accept;
+};
+
+QStringList s_messages;
+void collectMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    s_messages << message;
+}
+} // namespace
+
+class TestWebPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void authenticationThroughDialog_data();
+    void authenticationThroughDialog();
+    void certificateErrorsAreRefused_data();
+    void certificateErrorsAreRefused();
+    void hoveredLinkFollowsPointer();
+    void consoleMessagesAreDropped();
+
+private:
+    std::unique_ptr<TestSettings> m_settings;
+    LoopbackHttpServer m_server;
+    std::unique_ptr<WebView> m_view;
+};
+
+void TestWebPage::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("VeltrixTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("ShellPageTest"));
+    m_settings = std::make_unique<TestSettings>();
+    QVERIFY(m_server.listen());
+}
+
+void TestWebPage::init()
+{
+    m_view = std::make_unique<WebView>();
+    m_view->setPage(new WebPage(QWebEngineProfile::defaultProfile(), m_view.get()));
+    m_view->resize(640, 480);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    m_server.clearRequests();
+}
+
+void TestWebPage::cleanup()
+{
+    m_view.reset();
+}
+
+void TestWebPage::authenticationThroughDialog_data()
+{
+    // Each row has its own protection space: the engine remembers accepted credentials per realm
+    // and path and would send them again without asking.
+    QTest::addColumn<QString>("space");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("accepted with values") << "values" << true << "alice" << "s3cr:t";
+    QTest::newRow("accepted empty") << "empty" << true << "" << "";
+    QTest::newRow("cancelled") << "cancel" << false << "bob" << "ignored";
+}
+
+void TestWebPage::authenticationThroughDialog()
+{
+    QFETCH(QString, space);
+    QFETCH(bool, accept);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+
+    const QByteArray realm = "<b>Tidewars</b> & <i>" + space.toUtf8() + "</i>";
+    m_server.setHandler([realm](const LoopbackHttpServer::Request &request) {
+        if (request.header("authorization").isEmpty()) {
+            auto response = LoopbackHttpServer::Response::html("<html><body>denied</body></html>", 401);
+            response.headers << qMakePair(QByteArray("WWW-Authenticate"), "Basic realm=\"" + realm + "\"");
+            return response;
+        }
+        return LoopbackHttpServer::Response::html("<html><head><title>inside</title></head><body>ok</body></html>");
+    });
+
+    QString info, title, objectName;
+    bool passwordHidden = false;
+    ModalAnswerer answerer([&](QWidget *widget) {
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        QVERIFY(dialog);
+        objectName = dialog->objectName();
+        title = dialog->windowTitle();
+        auto *infoLabel = dialog->findChild<QLabel *>(QStringLiteral("m_infoLabel"));
+        auto *userEdit = dialog->findChild<QLineEdit *>(QStringLiteral("m_userNameLineEdit"));
+        auto *passwordEdit = dialog->findChild<QLineEdit *>(QStringLiteral("m_passwordLineEdit"));
+        QVERIFY(infoLabel && userEdit && passwordEdit);
+        QVERIFY(dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")));
+        info = infoLabel->text();
+        passwordHidden = passwordEdit->echoMode() == QLineEdit::Password;
+        userEdit->setText(user);
+        passwordEdit->setText(password);
+        if (accept)
+            QVERIFY(ModalAnswerer::clickButton(dialog, QStringLiteral("OK")));
+        else
+            QVERIFY(ModalAnswerer::clickButton(dialog, QStringLiteral("Cancel")));
+    });
+
+    const QString path = QLatin1Char('/') + space + QStringLiteral("/secret");
+    const QUrl address = m_server.url(path + QStringLiteral("?a=1&b=<2>"));
+    QSignalSpy finished(m_view.get(), &QWebEngineView::loadFinished);
+    m_view->setUrl(address);
+    QTRY_VERIFY_WITH_TIMEOUT(answerer.answered(), 10000);
+    QVERIFY(finished.wait(10000));
+
+    QCOMPARE(objectName, QStringLiteral("PasswordDialog"));
+    QCOMPARE(title, QStringLiteral("Authentication Required"));
+    QVERIFY(passwordHidden);
+    // Realm and address come from the server: both are escaped, neither becomes markup.
+    QCOMPARE(info, QStringLiteral("Enter username and password for ") + QString::fromUtf8(realm).toHtmlEscaped()
+                       + QStringLiteral(" at ") + address.toString().toHtmlEscaped());
+
+    QList<QByteArray> authorizations;
+    for (const auto &request : m_server.requestsTo(path)) {
+        if (!request.header("authorization").isEmpty())
+            authorizations << request.header("authorization");
+    }
+    if (accept) {
+        QCOMPARE(authorizations,
+                 QList<QByteArray>{"Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64()});
+        QTRY_COMPARE(m_view->title(), QStringLiteral("inside"));
+    } else {
+        QVERIFY(authorizations.isEmpty());
+        QVERIFY(m_view->title() != QLatin1String("inside"));
+    }
+}
+
+void TestWebPage::certificateErrorsAreRefused_data()
+{
+    QTest::addColumn<bool>("acceptAsControl");
+    QTest::newRow("launcher page refuses") << false;
+    QTest::newRow("control: accepting page loads") << true;
+}
+
+void TestWebPage::certificateErrorsAreRefused()
+{
+    QFETCH(bool, acceptAsControl);
+    if (!QSslSocket::supportsSsl())
+        QSKIP("Qt has no TLS backend here");
+    QTemporaryDir dir;
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                   "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+    if (!openssl.waitForStarted(5000))
+        QSKIP("openssl is not available to make a self-signed certificate");
+    QVERIFY(openssl.waitForFinished(20000));
+    QCOMPARE(openssl.exitCode(), 0);
+    QFile certFile(dir.filePath("cert.pem"));
+    QFile keyFile(dir.filePath("key.pem"));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(&certFile, QSsl::Pem);
+    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+    QVERIFY(!certificate.isNull() && !key.isNull());
+
+    TlsLoopbackServer server(certificate, key);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+
+    auto *page = new RecordingPage(acceptAsControl, m_view.get());
+    m_view->setPage(page);
+    QSignalSpy finished(m_view.get(), &QWebEngineView::loadFinished);
+    m_view->setUrl(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server.serverPort())));
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(page->certificateErrors, 1);
+    QCOMPARE(finished.constLast().at(0).toBool(), acceptAsControl);
+    QCOMPARE(server.requestCount(), acceptAsControl ? 1 : 0);
+}
+
+void TestWebPage::hoveredLinkFollowsPointer()
+{
+    m_server.setHandler([](const LoopbackHttpServer::Request &) {
+        return LoopbackHttpServer::Response::html(
+            "<html><body style='margin:0'><a id='l' href='https://example.org/hovered'"
+            " style='display:block;width:300px;height:100px;background:#ccc'>link</a></body></html>");
+    });
+    auto *page = qobject_cast<WebPage *>(m_view->page());
+    QSignalSpy finished(m_view.get(), &QWebEngineView::loadFinished);
+    m_view->setUrl(m_server.url(QStringLiteral("/links")));
+    QVERIFY(finished.wait(10000));
+    QVERIFY(page->hoveredUrl().isEmpty());
+
+    QWidget *surface = m_view->focusProxy();
+    QVERIFY(surface);
+    QSignalSpy hovered(page, &QWebEnginePage::linkHovered);
+    QTest::mouseMove(surface, QPoint(50, 50));
+    QTRY_VERIFY_WITH_TIMEOUT(!hovered.isEmpty(), 5000);
+    QCOMPARE(page->hoveredUrl(), QUrl(QStringLiteral("https://example.org/hovered")));
+
+    QTest::mouseMove(surface, QPoint(400, 300));
+    QTRY_VERIFY_WITH_TIMEOUT(page->hoveredUrl().isEmpty(), 5000);
+
+    emit page->linkHovered(QStringLiteral("https://example.org/again"));
+    QCOMPARE(page->hoveredUrl(), QUrl(QStringLiteral("https://example.org/again")));
+    page->clearHoveredUrl();
+    QVERIFY(page->hoveredUrl().isEmpty());
+}
+
+void TestWebPage::consoleMessagesAreDropped()
+{
+    m_server.setHandler([](const LoopbackHttpServer::Request &) {
+        return LoopbackHttpServer::Response::html(
+            "<html><head><title>talk</title><script>console.error('console-marker');"
+            "console.log('console-marker')</script></head><body></body></html>");
+    });
+    s_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+    QSignalSpy finished(m_view.get(), &QWebEngineView::loadFinished);
+    m_view->setUrl(m_server.url(QStringLiteral("/console")));
+    const bool loaded = finished.wait(10000);
+    QVariant done;
+    m_view->page()->runJavaScript(QStringLiteral("console.warn('console-marker'); 1"),
+                                  [&done](const QVariant &result) { done = result; });
+    QTRY_VERIFY(done.isValid());
+    qInstallMessageHandler(previous);
+    QVERIFY(loaded);
+    QCOMPARE(s_messages.filter(QStringLiteral("console-marker")), QStringList());
+
+    // Control: the engine's own handling would have logged them.
+    QWebEnginePage plain(QWebEngineProfile::defaultProfile());
+    s_messages.clear();
+    qInstallMessageHandler(collectMessage);
+    QSignalSpy plainFinished(&plain, &QWebEnginePage::loadFinished);
+    plain.setUrl(m_server.url(QStringLiteral("/console")));
+    const bool plainLoaded = plainFinished.wait(10000);
+    QTest::qWait(200);
+    qInstallMessageHandler(previous);
+    QVERIFY(plainLoaded);
+    QVERIFY(!s_messages.filter(QStringLiteral("console-marker")).isEmpty());
+}
+
+LAUNCHER_WEBENGINE_TEST_MAIN(TestWebPage)
+#include "tst_webpage.moc"

@@ -1,0 +1,374 @@
+#include "browser/tabwidget.h"
+#include "browser/webpage.h"
+#include "browser/webpopupwindow.h"
+#include "browser/webview.h"
+#include "config/launcherconfig.h"
+#include "integration/urlinterceptor.h"
+#include "tracking/tracking.h"
+#include "window/launcherwindow.h"
+
+#include "loopbackhttpserver.h"
+#include "modalanswerer.h"
+#include "testsettings.h"
+#include "webenginetestmain.h"
+
+#include <QDesktopServices>
+#include <QMenu>
+#include <QSignalSpy>
+#include <csignal>
+#include <memory>
+
+// Stands in for the system's browser.
+class ExternalBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void openUrl(const QUrl &url) { opened << url; }
+};
+
+class TestWebView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void dropsOnlyInDeveloperMode_data();
+    void dropsOnlyInDeveloperMode();
+    void failedLoadResetsProgress();
+    void reloadShortcutDetachedOnGamePages_data();
+    void reloadShortcutDetachedOnGamePages();
+    void contextMenuHoldsOnlyPageActions();
+    void renderProcessCrashAsksToReload_data();
+    void renderProcessCrashAsksToReload();
+    void newTabRequestOpensCurrentTab();
+    void newTabRequestForHoveredExternalLinkGoesToSystemBrowser();
+    void popupFollowsGeometryRequests();
+    void popupRefusesNewTabAndClosesOnRequest();
+    void popupClosesOnExternalAddress();
+
+private:
+    WebView *load(WebView *view, const QString &path);
+    void openPopup(WebView *opener, int width, int height);
+    static WebPopupWindow *findPopup();
+
+    std::unique_ptr<TestSettings> m_settings;
+    LoopbackHttpServer m_server;
+    std::unique_ptr<LauncherWindow> m_window;
+    ExternalBrowser m_externalBrowser;
+    QObject m_interceptorOwner;
+};
+
+void TestWebView::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("VeltrixTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("ShellViewTest"));
+    m_settings = std::make_unique<TestSettings>();
+    QVERIFY(m_server.listen());
+    m_server.setHandler([](const LoopbackHttpServer::Request &request) {
+        if (request.path == QLatin1String("/missing"))
+            return LoopbackHttpServer::Response::reset();
+        return LoopbackHttpServer::Response::html("<html><head><title>Page " + request.path.toUtf8()
+                                                  + "</title></head><body>x</body></html>");
+    });
+    LauncherConfig::instance()->gameConfig.setDdnaUrl(m_server.url(QStringLiteral("/collect")).toString());
+    URLInterceptor::VXRequestInterceptor::install(&m_interceptorOwner);
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_externalBrowser, "openUrl");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_externalBrowser, "openUrl");
+    qRegisterMetaType<QWebEnginePage::WebAction>();
+    qRegisterMetaType<QWebEnginePage::RenderProcessTerminationStatus>();
+}
+
+void TestWebView::init()
+{
+    m_window = std::make_unique<LauncherWindow>();
+    m_window->resize(800, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_server.clearRequests();
+    m_externalBrowser.opened.clear();
+}
+
+void TestWebView::cleanup()
+{
+    m_window.reset();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<WebPopupWindow *>(widget))
+            delete widget;
+    }
+}
+
+void TestWebView::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    Tracking::instance()->shutdown();
+}
+
+WebView *TestWebView::load(WebView *view, const QString &path)
+{
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    view->setUrl(m_server.url(path));
+    if (!finished.wait(10000) || !finished.constLast().at(0).toBool())
+        return nullptr;
+    return view;
+}
+
+void TestWebView::openPopup(WebView *opener, int width, int height)
+{
+    opener->page()->runJavaScript(QStringLiteral("window.open('%1', 'popup', 'width=%2,height=%3')")
+                                      .arg(m_server.url(QStringLiteral("/popup")).toString())
+                                      .arg(width)
+                                      .arg(height));
+}
+
+WebPopupWindow *TestWebView::findPopup()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *popup = qobject_cast<WebPopupWindow *>(widget))
+            return popup;
+    }
+    return nullptr;
+}
+
+void TestWebView::dropsOnlyInDeveloperMode_data()
+{
+    QTest::addColumn<bool>("developerKey");
+    QTest::newRow("without key") << false;
+    QTest::newRow("with key") << true;
+}
+
+void TestWebView::dropsOnlyInDeveloperMode()
+{
+    QFETCH(bool, developerKey);
+    QSettings settings;
+    if (developerKey)
+        settings.setValue(QStringLiteral("kelpo"), 0);
+    else
+        settings.remove(QStringLiteral("kelpo"));
+    WebView view;
+    QCOMPARE(view.acceptDrops(), developerKey);
+    settings.remove(QStringLiteral("kelpo"));
+}
+
+void TestWebView::failedLoadResetsProgress()
+{
+    WebView *view = m_window->currentTab();
+    QVERIFY(load(view, QStringLiteral("/fine")));
+    QCOMPARE(view->loadProgress(), 100);
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    view->setUrl(m_server.url(QStringLiteral("/missing")));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.constLast().at(0).toBool(), false);
+    QCOMPARE(view->loadProgress(), 0);
+}
+
+void TestWebView::reloadShortcutDetachedOnGamePages_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("attached");
+    QTest::newRow("game page") << "/index.php?action=internalGame" << false;
+    QTest::newRow("map page") << "/index.php?action=internalMap" << false;
+    QTest::newRow("ordinary page") << "/index.php?action=login" << true;
+}
+
+void TestWebView::reloadShortcutDetachedOnGamePages()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, attached);
+    WebView *view = m_window->currentTab();
+    QAction *reload = view->reloadShortcutAction();
+    QVERIFY(reload);
+    QCOMPARE(reload->shortcut(), QKeySequence(QKeySequence::Refresh));
+
+    QVERIFY(load(view, QStringLiteral("/start")));
+    QVERIFY(view->actions().contains(reload));
+    QVERIFY(load(view, path));
+    QCOMPARE(view->actions().contains(reload), attached);
+
+    // Back on an ordinary page the shortcut returns.
+    QVERIFY(load(view, QStringLiteral("/after")));
+    QVERIFY(view->actions().contains(reload));
+}
+
+void TestWebView::contextMenuHoldsOnlyPageActions()
+{
+    WebView *view = m_window->currentTab();
+    QVERIFY(load(view, QStringLiteral("/menu")));
+    // A right click on the page: the engine asks the view for its context menu.
+    QWidget *surface = view->focusProxy();
+    QVERIFY(surface);
+    QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    const auto findMenu = [view]() -> QMenu * {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *menu = qobject_cast<QMenu *>(widget);
+            if (menu && menu->actions().contains(view->page()->action(QWebEnginePage::Copy)))
+                return menu;
+        }
+        return nullptr;
+    };
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = findMenu()) != nullptr);
+    QVERIFY(menu->testAttribute(Qt::WA_DeleteOnClose));
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << action->text();
+    QCOMPARE(texts, (QStringList{"Forward", "Back", "Reload", "Stop", "Copy", "Paste"}));
+    QCOMPARE(menu->actions().at(0), view->page()->action(QWebEnginePage::Forward));
+
+    // The entries report their state changes through the view.
+    QSignalSpy changes(view, &WebView::webActionEnabledChanged);
+    QPointer<QMenu> guard(menu);
+    menu->close();
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(load(view, QStringLiteral("/menu2")));
+    QTRY_VERIFY(!changes.isEmpty());
+    bool backEnabled = false;
+    for (const QList<QVariant> &change : changes) {
+        if (change.at(0).value<QWebEnginePage::WebAction>() == QWebEnginePage::Back)
+            backEnabled = change.at(1).toBool();
+    }
+    QVERIFY(backEnabled);
+}
+
+void TestWebView::renderProcessCrashAsksToReload_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("reloads");
+    QTest::newRow("yes reloads") << "Yes" << 1;
+    QTest::newRow("no leaves the page") << "No" << 0;
+}
+
+void TestWebView::renderProcessCrashAsksToReload()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, reloads);
+    WebView *view = m_window->currentTab();
+    QVERIFY(load(view, QStringLiteral("/crash")));
+    const qint64 pid = view->page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    m_server.clearRequests();
+
+    QSignalSpy terminated(view, &QWebEngineView::renderProcessTerminated);
+    ModalAnswerer answerer([answer](QWidget *box) { QVERIFY(ModalAnswerer::clickButton(box, answer)); });
+    QCOMPARE(::kill(pid_t(pid), SIGSEGV), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(answerer.answered(), 10000);
+    QCOMPARE(terminated.size(), 1);
+    QCOMPARE(terminated.at(0).at(0).value<QWebEnginePage::RenderProcessTerminationStatus>(),
+             QWebEnginePage::CrashedTerminationStatus);
+    const int exitCode = terminated.at(0).at(1).toInt();
+    QCOMPARE(answerer.seenTitle(), QStringLiteral("Render process crashed"));
+    QCOMPARE(answerer.seenText(), QStringLiteral("Render process exited with code: ") + QString::number(exitCode)
+                                      + QStringLiteral(". Do you want to reload the page ?"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(QStringLiteral("/crash")).size(), reloads, 10000);
+    if (!reloads) {
+        QTest::qWait(300);
+        QCOMPARE(m_server.requestsTo(QStringLiteral("/crash")).size(), 0);
+    }
+}
+
+void TestWebView::newTabRequestOpensCurrentTab()
+{
+    WebView *view = m_window->currentTab();
+    QVERIFY(load(view, QStringLiteral("/opener")));
+    view->page()->runJavaScript(
+        QStringLiteral("window.open('%1')").arg(m_server.url(QStringLiteral("/newtab")).toString()));
+    QTRY_COMPARE(m_window->tabWidget()->count(), 2);
+    QCOMPARE(m_window->tabWidget()->currentIndex(), 1);
+    QTRY_COMPARE(m_server.requestsTo(QStringLiteral("/newtab")).size(), 1);
+    QTRY_COMPARE(m_window->currentTab()->url(), m_server.url(QStringLiteral("/newtab")));
+}
+
+void TestWebView::newTabRequestForHoveredExternalLinkGoesToSystemBrowser()
+{
+    const QUrl external(QStringLiteral("https://shop.veltrix.com/"));
+    QVERIFY(URLInterceptor::VXRequestInterceptor::isExternalUrl(external));
+    WebView *view = m_window->currentTab();
+    QVERIFY(load(view, QStringLiteral("/opener")));
+    auto *page = qobject_cast<WebPage *>(view->page());
+    QVERIFY(page);
+
+    emit page->linkHovered(external.toString());
+    QCOMPARE(page->hoveredUrl(), external);
+    view->page()->runJavaScript(
+        QStringLiteral("window.open('%1')").arg(m_server.url(QStringLiteral("/shadow")).toString()));
+    QTRY_COMPARE(m_externalBrowser.opened, QList<QUrl>{external});
+    QCOMPARE(m_window->tabWidget()->count(), 1);
+    QCOMPARE(page->hoveredUrl(), external);
+
+    // Once the pointer has left the link, a new-tab request is served again.
+    emit page->linkHovered(QString());
+    QVERIFY(page->hoveredUrl().isEmpty());
+    view->page()->runJavaScript(
+        QStringLiteral("window.open('%1')").arg(m_server.url(QStringLiteral("/served")).toString()));
+    QTRY_COMPARE(m_window->tabWidget()->count(), 2);
+    QCOMPARE(m_externalBrowser.opened.size(), 1);
+}
+
+void TestWebView::popupFollowsGeometryRequests()
+{
+    WebView *view = m_window->currentTab();
+    QVERIFY(load(view, QStringLiteral("/opener")));
+    openPopup(view, 400, 300);
+    WebPopupWindow *popup = nullptr;
+    QTRY_VERIFY((popup = findPopup()) != nullptr);
+    QTRY_VERIFY(popup->isVisible());
+    QCOMPARE(popup->view()->minimumSize(), QSize(400, 300));
+    QTRY_COMPARE(popup->size(), QSize(400, 300));
+    QVERIFY(popup->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(popup->view()->page()->profile(), view->page()->profile());
+    QTRY_COMPARE(popup->windowTitle(), QStringLiteral("Page /popup"));
+    QCOMPARE(m_window->tabWidget()->count(), 1);
+
+    // A second, smaller request shrinks the window.
+    popup->view()->page()->runJavaScript(QStringLiteral("window.resizeTo(320, 200)"));
+    QTRY_COMPARE(popup->view()->minimumSize(), QSize(320, 200));
+    QTRY_COMPARE(popup->size(), QSize(320, 200));
+}
+
+void TestWebView::popupRefusesNewTabAndClosesOnRequest()
+{
+    WebView *view = m_window->currentTab();
+    QVERIFY(load(view, QStringLiteral("/opener")));
+    openPopup(view, 400, 300);
+    QPointer<WebPopupWindow> popup;
+    QTRY_VERIFY((popup = findPopup()) != nullptr);
+    QTRY_VERIFY(popup->isVisible());
+    QTRY_COMPARE(popup->view()->url(), m_server.url(QStringLiteral("/popup")));
+
+    // A popup has no tab container: its new-tab requests are refused.
+    popup->view()->page()->runJavaScript(
+        QStringLiteral("window.open('%1')").arg(m_server.url(QStringLiteral("/fromPopup")).toString()));
+    QTest::qWait(500);
+    QCOMPARE(m_window->tabWidget()->count(), 1);
+    int popups = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        popups += qobject_cast<WebPopupWindow *>(widget) ? 1 : 0;
+    QCOMPARE(popups, 1);
+    QVERIFY(m_server.requestsTo(QStringLiteral("/fromPopup")).isEmpty());
+
+    // The page's own request to close its window closes and deletes the popup.
+    popup->view()->page()->runJavaScript(QStringLiteral("window.close()"));
+    QTRY_VERIFY(popup.isNull());
+}
+
+void TestWebView::popupClosesOnExternalAddress()
+{
+    const QUrl external(QStringLiteral("https://shop.veltrix.com/"));
+    QVERIFY(URLInterceptor::VXRequestInterceptor::isExternalUrl(external));
+    WebView *view = m_window->currentTab();
+    QVERIFY(load(view, QStringLiteral("/opener")));
+    openPopup(view, 400, 300);
+    QPointer<WebPopupWindow> popup;
+    QTRY_VERIFY((popup = findPopup()) != nullptr);
+    QTRY_VERIFY(popup->isVisible());
+    popup->view()->setUrl(external);
+    QTRY_VERIFY(popup.isNull());
+}
+
+LAUNCHER_WEBENGINE_TEST_MAIN(TestWebView)
+#include "tst_webview.moc"

@@ -1,0 +1,535 @@
+#include "app/launcherwindows.h"
+#include "browser/tabwidget.h"
+#include "browser/webview.h"
+#include "config/launcherconfig.h"
+#include "credentials/passwordmanager.h"
+#include "tracking/tracking.h"
+#include "window/launcherwindow.h"
+#include "window/navigationshortcuts.h"
+
+#include "loopbackhttpserver.h"
+#include "modalanswerer.h"
+#include "testsettings.h"
+#include "webenginetestmain.h"
+
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <memory>
+
+namespace {
+QStringList menuTitles(const QMenuBar *bar)
+{
+    QStringList titles;
+    for (QAction *action : bar->actions())
+        titles << action->text();
+    return titles;
+}
+
+QMenu *menuTitled(QMainWindow *window, const QString &title)
+{
+    for (QAction *action : window->menuBar()->actions()) {
+        if (action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+QAction *actionTitled(QMenu *menu, const QString &text)
+{
+    if (!menu)
+        return nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList actionTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+    return texts;
+}
+
+QStringList funnelSteps(const QSignalSpy &spy)
+{
+    QStringList steps;
+    for (const QList<QVariant> &arguments : spy) {
+        const QJsonObject event = arguments.at(0).toJsonObject();
+        if (event.value(QStringLiteral("eventName")).toString() == QLatin1String("clientFunnel"))
+            steps << event.value(QStringLiteral("eventParams")).toObject().value(QStringLiteral("clientFunnelStep")).toString();
+    }
+    return steps;
+}
+
+// Collects the warnings written while it lives.
+class WarningCollector
+{
+public:
+    WarningCollector() { s_warnings.clear(); m_previous = qInstallMessageHandler(&WarningCollector::handle); }
+    ~WarningCollector() { qInstallMessageHandler(m_previous); }
+    QStringList warnings() const { return s_warnings; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            s_warnings << message;
+    }
+    static QStringList s_warnings;
+    QtMessageHandler m_previous;
+};
+QStringList WarningCollector::s_warnings;
+} // namespace
+
+class TestLauncherWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void menuBarOrder_data();
+    void menuBarOrder();
+    void aboutAndSuperuserMenus();
+    void serverMenuIsSortedByName();
+    void sizeHintIsNinetyPercentOfScreen();
+    void progressLine_data();
+    void progressLine();
+    void progressLineEmptiesAfterRealLoad();
+    void zoomChangesEveryTab_data();
+    void zoomChangesEveryTab();
+    void fullScreenTogglesBack();
+    void toolbarBackForwardLeaveBackspaceToPage();
+    void addressFieldFollowsAndLoads();
+    void homeLoadsGameUrl();
+    void adminEntryOpensNewTab();
+    void betaEntryLoadsIntoCurrentTab();
+    void urlChangeConsumesPendingLogin_data();
+    void urlChangeConsumesPendingLogin();
+    void webActionWarning_data();
+    void webActionWarning();
+    void clearCacheConfirms();
+    void startRecordsLauncherStarted();
+    // Shuts the tracking service down for the rest of the process: keep it last.
+    void closingLastTabClosesWindowOnce();
+
+private:
+    std::unique_ptr<LauncherWindow> makeWindow(const QString &gameName, bool developerKey = false);
+    WebView *loadInto(WebView *view, const QString &path);
+
+    std::unique_ptr<TestSettings> m_settings;
+    LoopbackHttpServer m_server;
+    GameConfig m_originalConfig;
+};
+
+void TestLauncherWindow::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("VeltrixTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("ShellWindowTest"));
+    m_settings = std::make_unique<TestSettings>();
+    QVERIFY(m_server.listen());
+    m_server.setHandler([](const LoopbackHttpServer::Request &request) {
+        if (request.path.startsWith(QLatin1String("/collect")))
+            return LoopbackHttpServer::Response::text("");
+        return LoopbackHttpServer::Response::html("<html><head><title>Page " + request.path.toUtf8()
+                                                  + "</title></head><body>" + request.path.toUtf8()
+                                                  + "</body></html>");
+    });
+    // The tracking service takes its endpoint when it is first used: keep it on the loopback.
+    LauncherConfig::instance()->gameConfig.setDdnaUrl(m_server.url(QStringLiteral("/collect")).toString());
+    m_originalConfig = LauncherConfig::instance()->gameConfig;
+}
+
+void TestLauncherWindow::init()
+{
+    LauncherConfig::instance()->gameConfig = m_originalConfig;
+    QSettings settings;
+    settings.remove(QStringLiteral("kelpo"));
+    settings.setValue(QStringLiteral("userId"), QStringLiteral("12345"));
+    settings.setValue(QStringLiteral("instance"), QStringLiteral("7"));
+    PasswordManager::loginSavePending = false;
+    m_server.clearRequests();
+}
+
+void TestLauncherWindow::cleanup()
+{
+    LauncherConfig::instance()->gameConfig = m_originalConfig;
+}
+
+std::unique_ptr<LauncherWindow> TestLauncherWindow::makeWindow(const QString &gameName, bool developerKey)
+{
+    LauncherConfig::instance()->gameConfig.setGameName(gameName);
+    if (developerKey)
+        QSettings().setValue(QStringLiteral("kelpo"), QString());
+    auto window = std::make_unique<LauncherWindow>();
+    window->resize(800, 600);
+    return window;
+}
+
+WebView *TestLauncherWindow::loadInto(WebView *view, const QString &path)
+{
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    view->setUrl(m_server.url(path));
+    if (!finished.wait(10000) || !finished.constLast().at(0).toBool())
+        return nullptr;
+    return view;
+}
+
+void TestLauncherWindow::menuBarOrder_data()
+{
+    QTest::addColumn<QString>("gameName");
+    QTest::addColumn<bool>("developerKey");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<bool>("toolbarShown");
+
+    const QStringList common{"&File", "&View", "&Settings", "&?"};
+    QTest::newRow("plain game") << "Corsairgale" << false << common << false;
+    QTest::newRow("plain game, developer key") << "Corsairgale" << true << (common + QStringList{"&Superuser"}) << true;
+    QTest::newRow("admin build") << "TidewarsAdmin" << false << (common + QStringList{"&Admin"}) << true;
+    QTest::newRow("admin build, developer key")
+        << "TidewarsAdmin" << true << (common + QStringList{"&Admin", "&Superuser"}) << true;
+    QTest::newRow("admin name in other case") << "tidewarsadmin" << false << common << false;
+    QTest::newRow("server game") << "Nova Drift" << false << (common + QStringList{"URL"}) << false;
+    QTest::newRow("server game, developer key")
+        << "Nova Drift" << true << (common + QStringList{"URL", "&Superuser"}) << true;
+    QTest::newRow("server game name in other case") << "nova drift" << false << common << false;
+}
+
+void TestLauncherWindow::menuBarOrder()
+{
+    QFETCH(QString, gameName);
+    QFETCH(bool, developerKey);
+    QFETCH(QStringList, titles);
+    QFETCH(bool, toolbarShown);
+
+    auto window = makeWindow(gameName, developerKey);
+    window->show();
+    QCOMPARE(menuTitles(window->menuBar()), titles);
+    auto *toolBar = window->findChild<QToolBar *>();
+    QVERIFY(toolBar);
+    QCOMPARE(toolBar->isVisible(), toolbarShown);
+    QCOMPARE(window->tabWidget()->count(), 1);
+    QCOMPARE(window->tabWidget()->tabText(0), QStringLiteral("Loading..."));
+
+    QCOMPARE(actionTexts(menuTitled(window.get(), "&File")), (QStringList{"Home", "Reload current page", "Quit"}));
+    QCOMPARE(actionTexts(menuTitled(window.get(), "&View")),
+             (QStringList{"Full Screen", "Zoom In", "Zoom Out", "Minimize"}));
+    QCOMPARE(actionTexts(menuTitled(window.get(), "&Settings")),
+             (QStringList{"My Credentials", "Primary Password", "Clear Cache"}));
+}
+
+void TestLauncherWindow::aboutAndSuperuserMenus()
+{
+    LauncherConfig::instance()->gameConfig.setVersion(QStringLiteral("2.3.4"));
+    LauncherConfig::instance()->gameConfig.setBetaUrls({m_server.url("/beta0").toString(), m_server.url("/beta1").toString()});
+    auto window = makeWindow(QStringLiteral("Demo Game"), true);
+
+    QCOMPARE(actionTexts(menuTitled(window.get(), "&?")), QStringList{"Demo Game 2.3.4"});
+    QMenu *superuser = menuTitled(window.get(), "&Superuser");
+    QVERIFY(superuser);
+    QCOMPARE(actionTexts(superuser),
+             (QStringList{"Locale file: demo game_" + QLocale::system().name(), "--", "beta"}));
+    QMenu *beta = superuser->actions().at(2)->menu();
+    QVERIFY(beta);
+    QCOMPARE(actionTexts(beta), (QStringList{m_server.url("/beta0").toString(), m_server.url("/beta1").toString()}));
+    QCOMPARE(beta->actions().at(1)->data().toInt(), 1);
+}
+
+void TestLauncherWindow::serverMenuIsSortedByName()
+{
+    auto window = makeWindow(QStringLiteral("Nova Drift"));
+    QMenu *servers = menuTitled(window.get(), "URL");
+    QVERIFY(servers);
+    const QStringList expected{"France", "Germany 2", "Germany 4", "Global", "Global America",
+                               "Global America 2", "Global EU", "Global EU 2", "Global EU 3", "Global EU 5",
+                               "Global EU 7", "Mexico 1", "Poland 3", "Russia", "Russia 5",
+                               "Spain", "Turkey 3", "Turkey 4", "Turkey 5", "USA (West Coast)"};
+    QCOMPARE(actionTexts(servers), expected);
+}
+
+void TestLauncherWindow::sizeHintIsNinetyPercentOfScreen()
+{
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1920, 1080));
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    QCOMPARE(window->sizeHint(), QSize(1728, 972));
+}
+
+void TestLauncherWindow::progressLine_data()
+{
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("start") << 0 << 0;
+    QTest::newRow("half way") << 57 << 57;
+    QTest::newRow("almost") << 99 << 99;
+    QTest::newRow("finished empties the line") << 100 << 0;
+}
+
+void TestLauncherWindow::progressLine()
+{
+    QFETCH(int, progress);
+    QFETCH(int, shown);
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    auto *line = window->findChild<QProgressBar *>();
+    QVERIFY(line);
+    QCOMPARE(line->maximumHeight(), 1);
+    QVERIFY(!line->isTextVisible());
+    line->setValue(42);
+    window->handleWebViewLoadProgress(progress);
+    QCOMPARE(line->value(), shown);
+}
+
+void TestLauncherWindow::progressLineEmptiesAfterRealLoad()
+{
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    window->show();
+    auto *line = window->findChild<QProgressBar *>();
+    QSignalSpy progress(window->tabWidget(), &TabWidget::loadProgress);
+    QVERIFY(loadInto(window->currentTab(), QStringLiteral("/progress")));
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.constLast().at(0).toInt(), 100);
+    QCOMPARE(line->value(), 0);
+}
+
+void TestLauncherWindow::zoomChangesEveryTab_data()
+{
+    QTest::addColumn<QString>("actionText");
+    QTest::addColumn<QList<qreal>>("expected");
+    QTest::newRow("zoom in") << "Zoom In" << QList<qreal>{1.1, 1.3, 0.6};
+    QTest::newRow("zoom out") << "Zoom Out" << QList<qreal>{0.9, 1.1, 0.4};
+}
+
+void TestLauncherWindow::zoomChangesEveryTab()
+{
+    QFETCH(QString, actionText);
+    QFETCH(QList<qreal>, expected);
+
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    window->show();
+    TabWidget *tabs = window->tabWidget();
+    tabs->createTab(false);
+    tabs->createTab(false);
+    const QList<qreal> start{1.0, 1.2, 0.5};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(loadInto(tabs->webView(i), QStringLiteral("/zoom%1").arg(i)));
+        tabs->webView(i)->setZoomFactor(start.at(i));
+    }
+    QAction *action = actionTitled(menuTitled(window.get(), "&View"), actionText);
+    QVERIFY(action);
+    action->trigger();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(qFuzzyCompare(tabs->webView(i)->zoomFactor(), expected.at(i)),
+                 qPrintable(QStringLiteral("tab %1: %2").arg(i).arg(tabs->webView(i)->zoomFactor())));
+}
+
+void TestLauncherWindow::fullScreenTogglesBack()
+{
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QAction *fullScreen = actionTitled(menuTitled(window.get(), "&View"), "Full Screen");
+    QVERIFY(fullScreen);
+    QCOMPARE(fullScreen->shortcuts(), QKeySequence::keyBindings(QKeySequence::FullScreen));
+    fullScreen->trigger();
+    QTRY_VERIFY(window->isFullScreen());
+    fullScreen->trigger();
+    QTRY_VERIFY(!window->isFullScreen());
+    QVERIFY(!window->isMaximized());
+}
+
+void TestLauncherWindow::toolbarBackForwardLeaveBackspaceToPage()
+{
+    auto window = makeWindow(QStringLiteral("Corsairgale"), true);
+    auto *toolBar = window->findChild<QToolBar *>();
+    QVERIFY(toolBar);
+    QCOMPARE(toolBar->windowTitle(), QStringLiteral("Navigation"));
+    QVERIFY(!toolBar->isMovable());
+    QVERIFY(!toolBar->toggleViewAction()->isEnabled());
+    const QList<QAction *> actions = toolBar->actions();
+    QVERIFY(actions.size() >= 2);
+    QAction *back = actions.at(0);
+    QAction *forward = actions.at(1);
+    QCOMPARE(back->toolTip(), QStringLiteral("Go back in history"));
+    QCOMPARE(forward->toolTip(), QStringLiteral("Go forward in history"));
+    QCOMPARE(back->shortcuts(), backShortcuts(QKeySequence::keyBindings(QKeySequence::Back)));
+    QCOMPARE(forward->shortcuts(), forwardShortcuts(QKeySequence::keyBindings(QKeySequence::Forward)));
+    QCOMPARE(back->shortcuts().constLast(), QKeySequence(Qt::Key_Back));
+    QCOMPARE(forward->shortcuts().constLast(), QKeySequence(Qt::Key_Forward));
+    for (const QKeySequence &sequence : back->shortcuts() + forward->shortcuts())
+        QVERIFY((sequence[0] & Qt::Key_unknown) != Qt::Key_Backspace);
+
+    // The buttons walk the current tab's history.
+    window->show();
+    WebView *view = window->currentTab();
+    QVERIFY(loadInto(view, QStringLiteral("/first")));
+    QVERIFY(loadInto(view, QStringLiteral("/second")));
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    back->trigger();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(view->url().path(), QStringLiteral("/first"));
+    forward->trigger();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(view->url().path(), QStringLiteral("/second"));
+}
+
+void TestLauncherWindow::addressFieldFollowsAndLoads()
+{
+    auto window = makeWindow(QStringLiteral("Corsairgale"), true);
+    window->show();
+    auto *address = window->findChild<QLineEdit *>();
+    QVERIFY(address);
+    QVERIFY(loadInto(window->currentTab(), QStringLiteral("/shown")));
+    QCOMPARE(address->text(), m_server.url(QStringLiteral("/shown")).toDisplayString());
+
+    QSignalSpy finished(window->currentTab(), &QWebEngineView::loadFinished);
+    address->setText(m_server.url(QStringLiteral("/typed")).toString());
+    QTest::keyClick(address, Qt::Key_Return);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(window->currentTab()->url().path(), QStringLiteral("/typed"));
+}
+
+void TestLauncherWindow::homeLoadsGameUrl()
+{
+    LauncherConfig::instance()->gameConfig.setGameUrl(m_server.url(QStringLiteral("/home")).toString());
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    window->show();
+    QSignalSpy finished(window->currentTab(), &QWebEngineView::loadFinished);
+    window->loadHomePage();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(window->currentTab()->url(), m_server.url(QStringLiteral("/home")));
+
+    QVERIFY(loadInto(window->currentTab(), QStringLiteral("/elsewhere")));
+    QAction *home = actionTitled(menuTitled(window.get(), "&File"), "Home");
+    QVERIFY(home);
+    home->trigger();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(window->currentTab()->url(), m_server.url(QStringLiteral("/home")));
+    QCOMPARE(m_server.requestsTo(QStringLiteral("/home")).size(), 2);
+
+    // An address that does not convert to a valid URL leaves the tab alone.
+    LauncherConfig::instance()->gameConfig.setGameUrl(QString());
+    window->loadHomePage();
+    QCOMPARE(window->currentTab()->url().path(), QStringLiteral("/home"));
+}
+
+void TestLauncherWindow::adminEntryOpensNewTab()
+{
+    LauncherConfig::instance()->gameConfig.setAdminUrls(
+        {m_server.url(QStringLiteral("/admin0")).toString(), m_server.url(QStringLiteral("/admin1")).toString()});
+    auto window = makeWindow(QStringLiteral("TidewarsAdmin"));
+    window->show();
+    QMenu *admin = menuTitled(window.get(), "&Admin");
+    QVERIFY(admin);
+    QCOMPARE(actionTexts(admin), LauncherConfig::instance()->gameConfig.adminUrls());
+
+    admin->actions().at(1)->trigger();
+    QCOMPARE(window->tabWidget()->count(), 2);
+    QCOMPARE(window->tabWidget()->currentIndex(), 1);
+    QTRY_COMPARE(m_server.requestsTo(QStringLiteral("/admin1")).size(), 1);
+    QTRY_COMPARE(window->currentTab()->url(), m_server.url(QStringLiteral("/admin1")));
+    QVERIFY(m_server.requestsTo(QStringLiteral("/admin0")).isEmpty());
+}
+
+void TestLauncherWindow::betaEntryLoadsIntoCurrentTab()
+{
+    LauncherConfig::instance()->gameConfig.setBetaUrls(
+        {m_server.url(QStringLiteral("/beta0")).toString(), m_server.url(QStringLiteral("/beta1")).toString()});
+    auto window = makeWindow(QStringLiteral("Corsairgale"), true);
+    window->show();
+    QMenu *superuser = menuTitled(window.get(), "&Superuser");
+    QVERIFY(superuser);
+    QMenu *beta = superuser->actions().constLast()->menu();
+    QVERIFY(beta);
+    beta->actions().at(1)->trigger();
+    QCOMPARE(window->tabWidget()->count(), 1);
+    QTRY_COMPARE(window->currentTab()->url(), m_server.url(QStringLiteral("/beta1")));
+    QTRY_COMPARE(m_server.requestsTo(QStringLiteral("/beta1")).size(), 1);
+}
+
+void TestLauncherWindow::urlChangeConsumesPendingLogin_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("pending");
+    QTest::newRow("internal page, login pending") << "https://game.example/?action=internalGame" << true;
+    QTest::newRow("ordinary page, login pending") << "https://game.example/login" << true;
+    QTest::newRow("internal page, nothing pending") << "https://game.example/?action=internalMap" << false;
+}
+
+void TestLauncherWindow::urlChangeConsumesPendingLogin()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, pending);
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    PasswordManager::loginSavePending = pending;
+    QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("URL changed to: ") + address));
+    window->handleWebViewUrlChanged(QUrl(address));
+    QVERIFY(!PasswordManager::loginSavePending);
+}
+
+void TestLauncherWindow::webActionWarning_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("back") << int(QWebEnginePage::Back) << false;
+    QTest::newRow("forward") << int(QWebEnginePage::Forward) << false;
+    QTest::newRow("stop") << int(QWebEnginePage::Stop) << false;
+    QTest::newRow("reload") << int(QWebEnginePage::Reload) << false;
+    QTest::newRow("copy") << int(QWebEnginePage::Copy) << true;
+}
+
+void TestLauncherWindow::webActionWarning()
+{
+    QFETCH(int, action);
+    QFETCH(bool, warns);
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    WarningCollector collector;
+    window->handleWebActionEnabledChanged(QWebEnginePage::WebAction(action), true);
+    QCOMPARE(collector.warnings(),
+             warns ? QStringList{QStringLiteral("Unhandled webActionChanged signal")} : QStringList());
+}
+
+void TestLauncherWindow::clearCacheConfirms()
+{
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    QAction *clearCache = actionTitled(menuTitled(window.get(), "&Settings"), "Clear Cache");
+    QVERIFY(clearCache);
+    ModalAnswerer answer([](QWidget *box) { QVERIFY(ModalAnswerer::clickButton(box, QStringLiteral("OK"))); });
+    clearCache->trigger();
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.seenText(), QStringLiteral("Cache is cleared"));
+}
+
+void TestLauncherWindow::startRecordsLauncherStarted()
+{
+    QSignalSpy events(Tracking::instance(), &Tracking::sigAdd);
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    QCOMPARE(funnelSteps(events), QStringList{QStringLiteral("launcher_started")});
+}
+
+void TestLauncherWindow::closingLastTabClosesWindowOnce()
+{
+    QSignalSpy events(Tracking::instance(), &Tracking::sigAdd);
+    QPointer<LauncherWindow> window = makeWindow(QStringLiteral("Corsairgale")).release();
+    addLauncherWindow(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(launcherWindows().size(), 1);
+    events.clear();
+
+    window->tabWidget()->closeTab(0);
+    QVERIFY(!window->isVisible());
+    window->close();  // a second close request before the first has been handled
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(launcherWindows().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(funnelSteps(events), QStringList{QStringLiteral("launcher_closed")});
+}
+
+LAUNCHER_WEBENGINE_TEST_MAIN(TestLauncherWindow)
+#include "tst_launcherwindow.moc"
