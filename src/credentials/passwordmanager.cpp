@@ -228,7 +228,27 @@ void PasswordManager::submitLogin(const QString &userName, const QString &passwo
     m_pendingPassword = password;
     if (userName.isEmpty() || password.isEmpty() || !m_rememberCheckBoxSeen || !rememberCredentials())
         return;
-    requestAccess([] { loginSavePending = true; }, [] {}, false);
+    const QUrl submittedFrom = currentPageUrl();
+    requestAccess(
+        [this, submittedFrom] {
+            loginSavePending = true;
+            // While the first-use prompt or the primary password dialog was open the site has
+            // usually moved on to its internal page already, and that URL change found nothing
+            // pending: save now instead of waiting for a second internal page.
+            const QUrl now = currentPageUrl();
+            if (now != submittedFrom && now.toDisplayString().contains(QLatin1String("internal"))) {
+                loginSavePending = false;
+                storePendingLogin(currentGameName());
+            }
+        },
+        [] {}, false);
+}
+
+QUrl PasswordManager::currentPageUrl() const
+{
+    auto *launcherWindow = qobject_cast<LauncherWindow *>(m_window.data());
+    WebView *view = launcherWindow ? launcherWindow->currentTab() : nullptr;
+    return view ? view->url() : QUrl();
 }
 
 int PasswordManager::storePendingLogin(const QString &gameName)

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 
@@ -88,6 +89,8 @@ public slots:
 protected:
     // Runs a script in the main window's current page when that page is on the game's own site.
     virtual void runPageScript(const QString &script);
+    // Address of the main window's current page (empty without a window or tab).
+    QUrl currentPageUrl() const;
 
 private:
     QString currentGameName() const;
