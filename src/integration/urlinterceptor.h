@@ -1,5 +1,7 @@
 #pragma once
 
+#include "integration/externalurlmatcher.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QUrl>
@@ -21,6 +23,11 @@ public:
     static bool isExternalUrl(const QUrl &url);
 
     bool matches(const QUrl &url) const;
+    // The same answer by trying every pattern in turn: the reference for matches.
+    bool matchesPlain(const QUrl &url) const;
+    // Index of the first external pattern that matches, -1 when none does.
+    int externalPatternIndex(const QUrl &url) const;
+    int externalPatternCount() const { return externalPatterns.size(); }
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
 private:
@@ -29,6 +36,7 @@ private:
     static VXRequestInterceptor *instance;
     QList<QRegularExpression> externalPatterns;
     QList<QRegularExpression> internalPatterns;
+    ExternalUrlMatcher externalMatcher;
 };
 
 } // namespace URLInterceptor

@@ -1,8 +1,112 @@
-// PLACEHOLDER: only here so that the core library links while this file is being written.
-// Replace this whole file with the real implementation.
 #include "integration/webpagefactory.h"
+
 #include "browser/webpage.h"
+#include "config/launcherconfig.h"
+#include "integration/pagebridge.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QWebChannel>
 #include <QWebEngineProfile>
-WebPage *createWebPage(QWidget *parent) { return new WebPage(QWebEngineProfile::defaultProfile(), parent); }
-void insertProfileScript(QWebEngineProfile *, const QString &, const QString &, int) {}
-QString loadWebChannelScript(const QString &) { return QString(); }
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+namespace {
+
+const QString kBridgeName = QStringLiteral("jshelper");
+
+const QString kMarkerScript = QStringLiteral(
+    "function clientJSHook() {     console.warn('Luke I am your launcher!');     return true; };");
+
+// Wires the site's login form, remember-me box and external links to the bridge. The handlers
+// use the global jshelper only when the player acts, by which time the channel is connected.
+const QString kLoginFormScript = QStringLiteral(
+    "new QWebChannel(qt.webChannelTransport, function (channel) {"
+    "     window.jshelper = channel.objects.jshelper;"
+    "     if (jshelper === undefined) { console.warn('jshelper is undefined'); }"
+    "     else { console.warn('jshelper is awesome'); }"
+    "     if ($('#vxgcl_login_form_username').length) { }"
+    "     else { jshelper.saveSuccessfulLogin(); }"
+    "     if ($('.vxgcl_remember_me_checkbox').length) { jshelper.initRememberCheckBoxTriggered(); }"
+    "     if (typeof triggeredSaveUserID === 'function') { triggeredSaveUserID(); }"
+    " });"
+    " $('#vxgcl_login_form_username').blur(function() {"
+    "     if ($(this).val() !== '') {"
+    "         jshelper.getLoginPassword($(this).val(), function(password) {"
+    "             $('#vxgcl_login_form_password').val(password);"
+    "         });"
+    "     }"
+    " });"
+    " $('#vxgcl_login_form_username').bind('change keyup',function() {"
+    "     if ($(this).val() !== '') { jshelper.onLoginInputChange($(this).val()); }"
+    " });"
+    " $('#vxgcl_login_form_username').click(function() {"
+    "     if ($(this).val() === '') { jshelper.getLoginUsername($(this).offset(), $(this).width()); }"
+    " });"
+    " $('.vxgcl_remember_me_checkbox').change(function(event) {"
+    "     jshelper.onRememberCheckBoxTriggered(event.target.checked);"
+    " });"
+    " $('.vxgcl_login_form').submit(function() {"
+    "     var username = $('#vxgcl_login_form_username').val();"
+    "     var password = $('#vxgcl_login_form_password').val();"
+    "     if (username.length === 0 || password.length === 0) { return; }"
+    "     jshelper.submit(username, password);"
+    " });"
+    " function openExternalLink(url) {     jshelper.openExternalLink(url);     };"
+    " $('.externalLinks a').each(function() {"
+    "     this.onclick = function() { openExternalLink(this.href); return false };"
+    "     this.target = '';"
+    " });"
+    " function saveUserID(userId, instanceId) {     jshelper.saveUserID(userId, instanceId);     };");
+
+} // namespace
+
+WebPage *createWebPage(QWidget *parent)
+{
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    const QString channelScript = loadWebChannelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    insertProfileScript(profile, QStringLiteral("qwebchannel.js"), channelScript, QWebEngineScript::DocumentCreation);
+    insertProfileScript(profile, QStringLiteral("documentcreation.js"), kMarkerScript, QWebEngineScript::DocumentCreation);
+    insertProfileScript(profile, QStringLiteral("documentready.js"), kLoginFormScript, QWebEngineScript::DocumentReady);
+    profile->setHttpUserAgent(QStringLiteral(" VeltrixClient/") + LauncherConfig::instance()->gameConfig.version());
+
+    auto *page = new WebPage(profile, parent);
+    auto *channel = new QWebChannel(page);
+    page->setWebChannel(channel);
+    // Each page gets its own bridge that knows which page calls it, so that only the game's
+    // own site can reach the saved logins.
+    channel->registerObject(kBridgeName, new PageBridge(page, page));
+    return page;
+}
+
+void insertProfileScript(QWebEngineProfile *profile, const QString &name, const QString &source, int injectionPoint)
+{
+    QWebEngineScript script;
+    script.setSourceCode(source);
+    script.setName(name);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setInjectionPoint(QWebEngineScript::InjectionPoint(injectionPoint));
+    script.setRunsOnSubFrames(false);
+
+    // The profile is shared by every page: a script inserted twice would run twice per document.
+    QWebEngineScriptCollection *scripts = profile->scripts();
+    const QList<QWebEngineScript> existing = scripts->findScripts(name);
+    if (existing.size() == 1 && existing.first() == script)
+        return;
+    for (const QWebEngineScript &old : existing)
+        scripts->remove(old);
+    scripts->insert(script);
+}
+
+QString loadWebChannelScript(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Debug"),
+                        QStringLiteral("Couldn't load Qt's QWebChannel API! ") + path);
+        box.exec();
+    }
+    const QString text = QString::fromLatin1(file.readAll());
+    file.close();
+    return text;
+}

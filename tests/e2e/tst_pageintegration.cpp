@@ -1,0 +1,343 @@
+#include "browser/webpage.h"
+#include "config/launcherconfig.h"
+#include "credentials/loginmenuwindow.h"
+#include "credentials/passwordmanager.h"
+#include "demosite.h"
+#include "integration/pagebridge.h"
+#include "integration/urlinterceptor.h"
+#include "integration/webpagefactory.h"
+#include "modalanswerer.h"
+#include "testsettings.h"
+#include "urlopenrecorder.h"
+#include "webenginetestmain.h"
+
+#include <QNetworkProxy>
+#include <QSettings>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+#include <QtTest>
+#include <memory>
+
+// The launcher's scripts, channel and interceptor in real pages of the demo site.
+class TestPageIntegration : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void userAgent();
+    void channelScriptLoading();
+    void pageGetsItsOwnBridge();
+    void scriptsRunOncePerDocument();
+    void externalLinksOpenInSystemBrowser_data();
+    void externalLinksOpenInSystemBrowser();
+    void externalSubresourcesBlocked();
+    void saveUserIdStoresIdentifiers();
+    void foreignHostGetsNothing_data();
+    void foreignHostGetsNothing();
+
+private:
+    bool load(const QUrl &url);
+    QWebEnginePage *page() const { return m_view->page(); }
+
+    std::unique_ptr<TestSettings> m_settings;
+    DemoSite *m_site = nullptr;
+    LoopbackHttpServer *m_proxy = nullptr;
+    QObject *m_interceptorOwner = nullptr;
+    QWebEngineView *m_view = nullptr;
+    UrlOpenRecorder *m_desktop = nullptr;
+};
+
+void TestPageIntegration::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Veltrix GmbH"));
+    QCoreApplication::setApplicationName(QStringLiteral("Corsairgale"));
+    m_settings.reset(new TestSettings);
+
+    m_site = new DemoSite(this);
+    QVERIFY(m_site->listen());
+    LauncherConfig::instance()->gameConfig.setGameUrl(m_site->url(QStringLiteral("/")).toString());
+
+    // Every address off the loopback interface goes through this proxy, so a request that the
+    // interceptor lets through shows up here (the engine never sends loopback traffic to a proxy).
+    m_proxy = new LoopbackHttpServer(this);
+    QVERIFY(m_proxy->listen());
+    m_proxy->setHandler([](const LoopbackHttpServer::Request &) {
+        return LoopbackHttpServer::Response::text("gone", "text/plain", 404);
+    });
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_proxy->port()));
+
+    m_interceptorOwner = new QObject(this);
+    URLInterceptor::VXRequestInterceptor::install(m_interceptorOwner);
+    m_desktop = new UrlOpenRecorder({QStringLiteral("http"), QStringLiteral("https")}, this);
+
+    m_view = new QWebEngineView;
+    m_view->setPage(createWebPage(m_view));
+    m_view->resize(1024, 768);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+}
+
+void TestPageIntegration::cleanupTestCase()
+{
+    delete m_view;
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+void TestPageIntegration::init()
+{
+    m_desktop->clear();
+    m_site->clearRequests();
+    m_proxy->clearRequests();
+}
+
+bool TestPageIntegration::load(const QUrl &url)
+{
+    QSignalSpy finished(page(), &QWebEnginePage::loadFinished);
+    page()->load(url);
+    if (!finished.wait(15000) || !finished.first().first().toBool())
+        return false;
+    return page()->url() == url;
+}
+
+void TestPageIntegration::userAgent()
+{
+    QVERIFY(load(m_site->url(QStringLiteral("/"))));
+    const QString expected = QStringLiteral(" VeltrixClient/") + LauncherConfig::instance()->gameConfig.version();
+    // Qt's profile trims the leading blank away; what reaches the page and the network is the token.
+    QCOMPARE(QWebEngineProfile::defaultProfile()->httpUserAgent(), expected.trimmed());
+    QCOMPARE(DemoSite::evaluate(page(), QStringLiteral("navigator.userAgent")).toString(), expected.trimmed());
+
+    const QList<LoopbackHttpServer::Request> requests = m_site->requestsTo(QStringLiteral("/"));
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.first().header("user-agent"), expected.trimmed().toUtf8());
+    QVERIFY(!requests.first().header("user-agent").contains("Mozilla"));
+}
+
+void TestPageIntegration::channelScriptLoading()
+{
+    const QString client = loadWebChannelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    QVERIFY(client.contains(QLatin1String("QWebChannel = function")));
+    QCOMPARE(QWebEngineProfile::defaultProfile()->scripts()->findScripts(QStringLiteral("qwebchannel.js")).first().sourceCode(),
+             client);
+
+    const QString missing = QStringLiteral(":/nowhere/qwebchannel.js");
+    ModalAnswerer answer([](QWidget *box) { ModalAnswerer::rejectDialog(box); });
+    QCOMPARE(loadWebChannelScript(missing), QString());
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.seenTitle(), QStringLiteral("Debug"));
+    QCOMPARE(answer.seenText(), QStringLiteral("Couldn't load Qt's QWebChannel API! ") + missing);
+}
+
+void TestPageIntegration::pageGetsItsOwnBridge()
+{
+    QWebChannel *channel = page()->webChannel();
+    QVERIFY(channel);
+    QCOMPARE(channel->parent(), page());
+    const QHash<QString, QObject *> objects = channel->registeredObjects();
+    QCOMPARE(objects.keys(), QStringList{QStringLiteral("jshelper")});
+    auto *bridge = qobject_cast<PageBridge *>(objects.value(QStringLiteral("jshelper")));
+    QVERIFY(bridge);
+    QCOMPARE(bridge->page(), page());
+
+    // The same nine page-visible slots as the shared bridge.
+    QStringList bridgeSlots;
+    for (int i = bridge->metaObject()->methodOffset(); i < bridge->metaObject()->methodCount(); ++i) {
+        const QMetaMethod method = bridge->metaObject()->method(i);
+        if (method.methodType() == QMetaMethod::Slot && method.access() == QMetaMethod::Public)
+            bridgeSlots << QString::fromLatin1(method.methodSignature());
+    }
+    QCOMPARE(bridgeSlots, QStringList({"getLoginUsername(QJsonValue,QJsonValue)", "getLoginPassword(QString)",
+                                 "submit(QString,QString)", "saveSuccessfulLogin()", "openExternalLink(QString)",
+                                 "saveUserID(QString,QString)", "initRememberCheckBoxTriggered()",
+                                 "onRememberCheckBoxTriggered(bool)", "onLoginInputChange(QString)"}));
+
+    QWebEngineView second;
+    second.setPage(createWebPage(&second));
+    QCOMPARE(second.page()->parent(), &second);
+    QVERIFY(qobject_cast<WebPage *>(second.page()));
+    QVERIFY(second.page()->webChannel() != channel);
+}
+
+void TestPageIntegration::scriptsRunOncePerDocument()
+{
+    // More pages from the factory must not stack the scripts on the shared profile.
+    QWebEngineView more;
+    for (int i = 0; i < 3; ++i)
+        more.setPage(createWebPage(&more));
+    QWebEngineScriptCollection *scripts = QWebEngineProfile::defaultProfile()->scripts();
+    QCOMPARE(scripts->count(), 3);
+    for (const char *name : {"qwebchannel.js", "documentcreation.js", "documentready.js"})
+        QCOMPARE(scripts->findScripts(QString::fromLatin1(name)).size(), 1);
+
+    const QUrl counter = m_site->url(QStringLiteral("/fixtures/counter.html"));
+    for (int load = 0; load < 2; ++load) {
+        QVERIFY(this->load(counter));
+        QVERIFY(DemoSite::waitForBridge(page()));
+        QVERIFY(DemoSite::flushBridgeCalls(page()));
+        QCOMPARE(DemoSite::evaluate(page(), QStringLiteral("window.userIdCalls")).toInt(), 1);
+        QCOMPARE(DemoSite::evaluate(page(), QStringLiteral("clientJSHook()")).toBool(), true);
+        // jQuery keeps the bound handlers per element: one of each, not two (jQuery's own helper
+        // for native blur, which has no namespace, does not count).
+        const QVariantMap handlers = DemoSite::evaluate(page(), QStringLiteral(
+            "(function() { var e = $._data($('#vxgcl_login_form_username')[0], 'events'); var n = {};"
+            "  for (var k in e) n[k] = e[k].filter(function(h) { return h.namespace !== false; }).length;"
+            "  return n; })()")).toMap();
+        QCOMPARE(handlers.value(QStringLiteral("blur")).toInt(), 1);
+        QCOMPARE(handlers.value(QStringLiteral("click")).toInt(), 1);
+        QCOMPARE(handlers.value(QStringLiteral("change")).toInt(), 1);
+        QCOMPARE(handlers.value(QStringLiteral("keyup")).toInt(), 1);
+    }
+}
+
+void TestPageIntegration::externalLinksOpenInSystemBrowser_data()
+{
+    QTest::addColumn<QString>("pagePath");
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("followed");
+
+    // Anchors in .externalLinks go to the bridge; the script keeps the page from following them.
+    QTest::newRow("shop in externalLinks") << "/" << "#link_shop" << "https://shop.veltrix.com/corsairgale" << false;
+    QTest::newRow("forum in externalLinks") << "/" << "#link_forum" << "https://board-corsairgale.corsairgale.com/" << false;
+    // A plain link is followed, and the interceptor turns it away to the system browser.
+    QTest::newRow("plain link to the shop") << "/fixtures/resources.html" << "#plain_shop" << "https://shop.veltrix.com/plain" << true;
+}
+
+void TestPageIntegration::externalLinksOpenInSystemBrowser()
+{
+    QFETCH(QString, pagePath);
+    QFETCH(QString, selector);
+    QFETCH(QString, opened);
+    QFETCH(bool, followed);
+
+    const QUrl start = m_site->url(pagePath);
+    QVERIFY(load(start));
+    QVERIFY(DemoSite::waitForBridge(page()));
+    const QPoint at = DemoSite::elementCenter(page(), selector);
+    QVERIFY(at.x() >= 0);
+    DemoSite::click(m_view, at);
+
+    QTRY_COMPARE(m_desktop->count(), 1);
+    QCOMPARE(m_desktop->opened().first(), QUrl(opened));
+    // A second opening (a doubled handler, the engine following the link) would show up by the
+    // time a later round trip through the page's channel or the error page is done.
+    if (followed) {
+        // The blocked navigation ends on the engine's error page (the tab container then goes
+        // back, see tst_loginflow); nothing of the shop was fetched.
+        QTRY_COMPARE(DemoSite::evaluate(page(), QStringLiteral("location.href")).toString(),
+                     QStringLiteral("chrome-error://chromewebdata/"));
+    } else {
+        QVERIFY(DemoSite::flushBridgeCalls(page()));
+        QCOMPARE(page()->url(), start);
+    }
+    QCOMPARE(m_desktop->count(), 1);
+    for (const LoopbackHttpServer::Request &request : m_proxy->requests())
+        QVERIFY2(!request.target.contains("veltrix"), request.target.constData());
+}
+
+void TestPageIntegration::externalSubresourcesBlocked()
+{
+    QVERIFY(load(m_site->url(QStringLiteral("/fixtures/resources.html"))));
+    QTRY_COMPARE(DemoSite::evaluate(page(), QStringLiteral("window.loaded['control_image']")).toString(),
+                 QStringLiteral("error"));
+    QTRY_COMPARE(DemoSite::evaluate(page(), QStringLiteral("window.loaded['external_image']")).toString(),
+                 QStringLiteral("error"));
+
+    // The harmless foreign address went out (to the proxy); the maker's and YouTube's did not.
+    QStringList asked;
+    for (const LoopbackHttpServer::Request &request : m_proxy->requests())
+        asked << QString::fromLatin1(request.target);
+    QVERIFY2(asked.join(' ').contains(QLatin1String("www.example.org")), qPrintable(asked.join(' ')));
+    QVERIFY2(!asked.join(' ').contains(QLatin1String("veltrix")), qPrintable(asked.join(' ')));
+    QVERIFY2(!asked.join(' ').contains(QLatin1String("youtube")), qPrintable(asked.join(' ')));
+    QCOMPARE(m_desktop->count(), 0);
+}
+
+void TestPageIntegration::saveUserIdStoresIdentifiers()
+{
+    {
+        QSettings settings;
+        settings.remove(QStringLiteral("userId"));
+        settings.remove(QStringLiteral("instance"));
+    }
+    QVERIFY(load(m_site->url(QStringLiteral("/start.html?action=internalStart"))));
+    QVERIFY(DemoSite::waitForBridge(page()));
+    QTRY_COMPARE(QSettings().value(QStringLiteral("userId")).toString(), QStringLiteral("12345"));
+    QCOMPARE(QSettings().value(QStringLiteral("instance")).toString(), QStringLiteral("42"));
+}
+
+void TestPageIntegration::foreignHostGetsNothing_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("trusted");
+
+    QTest::newRow("game host") << "127.0.0.1" << true;
+    QTest::newRow("same address, other host name") << "localhost" << false;
+}
+
+void TestPageIntegration::foreignHostGetsNothing()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, trusted);
+
+    PasswordManager *store = PasswordManager::instance();
+    store->clearAllCredentials();
+    store->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    store->setRememberCredentials(true);
+    store->setRememberCheckBoxSeen(false);
+    PasswordManager::loginSavePending = false;
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("userId"), QStringLiteral("before"));
+        settings.setValue(QStringLiteral("instance"), QStringLiteral("before"));
+    }
+    LoginMenuWindow *menu = store->loginMenu();
+    menu->hide();
+
+    QVERIFY(load(m_site->url(QStringLiteral("/start.html?action=internalStart"), host)));
+    QVERIFY(DemoSite::waitForBridge(page()));
+    // The page's own calls: its identifiers through triggeredSaveUserID, then the saved-names
+    // menu, the remember-me box, a login and, last, a password (whose answer comes after the rest).
+    ModalAnswerer safetyNet([](QWidget *dialog) {
+        ModalAnswerer::clickButton(dialog, QStringLiteral("Continue without Primary Password"));
+    }, 3000);
+    DemoSite::evaluate(page(), QStringLiteral(
+        "window.password = null;"
+        "jshelper.getLoginUsername({left: 10, top: 10}, 100);"
+        "jshelper.initRememberCheckBoxTriggered();"
+        "jshelper.onRememberCheckBoxTriggered(false);"
+        "jshelper.submit('intruder', 'planted');"
+        "jshelper.getLoginPassword('captain', function(p) { window.password = p; });"));
+    QTRY_VERIFY(!DemoSite::evaluate(page(), QStringLiteral("window.password === null")).toBool());
+    QCOMPARE(DemoSite::evaluate(page(), QStringLiteral("window.password")).toString(),
+             trusted ? QStringLiteral("s3cret") : QString());
+    QCOMPARE(QSettings().value(QStringLiteral("userId")).toString(), trusted ? QStringLiteral("12345") : QStringLiteral("before"));
+    QCOMPARE(QSettings().value(QStringLiteral("instance")).toString(), trusted ? QStringLiteral("42") : QStringLiteral("before"));
+    QCOMPARE(store->rememberCheckBoxSeen(), trusted);
+    // The trusted page turned remembering off (and so its login is not armed for saving).
+    QCOMPARE(store->rememberCredentials(), !trusted);
+    QCOMPARE(PasswordManager::loginSavePending, false);
+    // The menu opened for the trusted page only, and was hidden again by the remember-me box.
+    QVERIFY(!menu->isVisible());
+
+    // With remembering on, the trusted page's login is armed for saving; the other is dropped.
+    store->setRememberCredentials(true);
+    store->setRememberCheckBoxSeen(true);
+    DemoSite::evaluate(page(), QStringLiteral("jshelper.submit('intruder', 'planted');"
+                                              "jshelper.getLoginUsername({left: 10, top: 10}, 100);"));
+    QVERIFY(DemoSite::flushBridgeCalls(page()));
+    QCOMPARE(PasswordManager::loginSavePending, trusted);
+    QCOMPARE(menu->isVisible(), trusted);
+    QCOMPARE(store->credentials().size(), 1);
+
+    PasswordManager::loginSavePending = false;
+    store->setRememberCheckBoxSeen(false);
+    menu->hide();
+}
+
+LAUNCHER_WEBENGINE_TEST_MAIN(TestPageIntegration)
+#include "tst_pageintegration.moc"
