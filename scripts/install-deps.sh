@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev qttools5-dev qttools5-dev-tools
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick openbox
     libjs-jquery python3
 )
 if [ "${1:-}" = "--dev" ]; then

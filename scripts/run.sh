@@ -80,15 +80,20 @@ fi
 export LAUNCHER_BIN="$build/bin/launcher_demo" SERVER_LOG="$serverlog" SHOT="$build/demo-screenshot.png"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -s <<'HEADLESS'
 set -u
+# A window manager, so that the launcher's window is really maximized as on a desktop.
+openbox >/dev/null 2>&1 &
+wm=$!
+trap 'kill $wm 2>/dev/null' EXIT
+sleep 0.5
 "$LAUNCHER_BIN" >"$SHOT.log" 2>&1 &
 pid=$!
-# The login page has been shown once its jQuery was served.
+# The login page reports its window load event with a beacon to the demo server.
 for _ in $(seq 300); do
-    grep -q "GET /javascript/jquery/jquery.min.js" "$SERVER_LOG" && break
+    grep -q "POST /loaded.txt" "$SERVER_LOG" && break
     kill -0 $pid 2>/dev/null || { echo "the launcher ended early:"; cat "$SHOT.log"; exit 1; }
     sleep 0.1
 done
-grep -q "GET /javascript/jquery/jquery.min.js" "$SERVER_LOG" || { echo "the login page was not loaded"; kill $pid; exit 1; }
+grep -q "POST /loaded.txt" "$SERVER_LOG" || { echo "the login page was not loaded"; kill $pid; exit 1; }
 sleep 2
 import -window root "$SHOT" && echo "screenshot of the login page: $SHOT"
 # Close it the way a player does: File > Quit.
