@@ -1,6 +1,6 @@
 #include "config/browserconfigparser.h"
+#include "config/parserexception.h"
 
-#include <QDebug>
 
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
@@ -54,8 +54,7 @@ bool BrowserConfigParser::endElement(const QString &, const QString &, const QSt
 
 bool BrowserConfigParser::fatalError(const QXmlParseException &exception)
 {
-    qDebug() << "Parser Exception: Line " << exception.lineNumber() << ", column "
-             << exception.columnNumber() << ": " << exception.message() << "\n";
+    logParserException(exception);
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "config/gameconfigparser.h"
+#include "config/parserexception.h"
 
-#include <QDebug>
 
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
@@ -119,8 +119,7 @@ bool GameConfigParser::endElement(const QString &, const QString &, const QStrin
 
 bool GameConfigParser::fatalError(const QXmlParseException &exception)
 {
-    qDebug() << "Parser Exception: Line " << exception.lineNumber() << ", column "
-             << exception.columnNumber() << ": " << exception.message() << "\n";
+    logParserException(exception);
     return false;
 }
 
