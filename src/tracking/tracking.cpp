@@ -110,7 +110,9 @@ void Tracking::shutdown()
     emit sigTrack();
     if (pendingRequests.loadAcquire() != 0)
         qDebug() << "waiting for tracking requests to finish...";
-    for (int i = 0; i < 1000; ++i) {
+    // At most 1000 naps of 1 ms and never past one second: on a busy machine each nap overruns.
+    const QDeadlineTimer deadline(1000);
+    for (int i = 0; i < 1000 && !deadline.hasExpired(); ++i) {
         if (pendingRequests.loadAcquire() == 0)
             break;
         QThread::usleep(1000);

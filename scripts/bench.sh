@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs and runs every side-by-side measurement under one Xvfb display.
+#
+#   scripts/bench.sh [--pairs N] [startup] [shutdown] [matcher] [scale]    (default: all, 10 pairs)
+#
+# BUILD_DIR (default build-bench) is configured with its own demo port, so the benchmark's demo
+# server does not meet a demo started by scripts/run.sh. Results: stdout and $BUILD_DIR/bench-results.txt.
+# Figures are A/B ratios of interleaved runs: a busy machine slows both sides alike.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-bench}
+port=${BENCH_DEMO_PORT:-18791}
+pairs=10
+what=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --pairs) pairs=$2; shift 2 ;;
+        *) what+=("$1"); shift ;;
+    esac
+done
+[ ${#what[@]} -eq 0 ] && what=(startup shutdown matcher scale)
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target launcher_demo minimal_browser bench_matcher bench_scale launcher_translations
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/launcher-bench.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export ROOT="$root" BIN="$build/bin" PORT="$port" PAIRS="$pairs" WHAT="${what[*]}" SCRATCH="$scratch"
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -s <<'UNDER_XVFB' 2>&1 | tee "$build/bench-results.txt"
+set -eu
+private_env() {
+    export HOME="$SCRATCH/$1/home" XDG_CONFIG_HOME="$SCRATCH/$1/config" XDG_DATA_HOME="$SCRATCH/$1/data" \
+           XDG_CACHE_HOME="$SCRATCH/$1/cache" XDG_RUNTIME_DIR="$SCRATCH/$1/runtime"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+export QTWEBENGINE_DISABLE_SANDBOX=1
+browser=()
+for w in $WHAT; do
+    case "$w" in startup|shutdown) browser+=("$w") ;; esac
+done
+if [ ${#browser[@]} -gt 0 ]; then
+    python3 "$ROOT/bench/bench.py" --bin "$BIN" --port "$PORT" --pairs "$PAIRS" "${browser[@]}"
+fi
+case " $WHAT " in *" matcher "*)
+    echo; echo "request interceptor: matches (A) against the plain loop over all patterns (B)"
+    (private_env matcher; cd "$BIN" && ./bench_matcher $((PAIRS > 15 ? PAIRS : 15))) ;;
+esac
+case " $WHAT " in *" scale "*)
+    (private_env scale; cd "$BIN" && QT_QPA_PLATFORM=xcb ./bench_scale) ;;
+esac
+UNDER_XVFB
