@@ -35,6 +35,9 @@ InstalledTranslators installTranslators(const QString &code)
 
 void setupLocale(QCoreApplication &app)
 {
-    Q_UNUSED(app)  // the translators go to the one application object through its static API
-    installTranslators(chooseLanguageCode(QLocale::system().name(), QCoreApplication::arguments()));
+    // The translators serve for the rest of the process and go with the application object.
+    const InstalledTranslators translators =
+        installTranslators(chooseLanguageCode(QLocale::system().name(), QCoreApplication::arguments()));
+    translators.launcher->setParent(&app);
+    translators.qt->setParent(&app);
 }

@@ -9,6 +9,7 @@
 namespace {
 constexpr int kChecksumSize = 2;
 constexpr int kHashSize = 20;
+constexpr quint64 kMaxDeflateRatio = 1032;
 } // namespace
 
 CredentialCipher::CredentialCipher()
@@ -131,8 +132,20 @@ QByteArray CredentialCipher::decryptBytes(const QByteArray &ciphertext)
         }
     }
 
-    if (flags & CompressedFlag)
+    if (flags & CompressedFlag) {
+        // qUncompress reserves the size that the 4-byte header claims before it inflates
+        // anything: a damaged value must not make it allocate up to 2 GB. Deflate expands
+        // at most 1032:1, so a larger claim cannot be a stream this cipher wrote.
+        if (body.size() >= 4) {
+            const quint64 claimed = (quint64(quint8(body.at(0))) << 24) | (quint64(quint8(body.at(1))) << 16)
+                                    | (quint64(quint8(body.at(2))) << 8) | quint64(quint8(body.at(3)));
+            if (claimed > quint64(body.size() - 4) * kMaxDeflateRatio) {
+                m_lastError = IntegrityFailed;
+                return QByteArray();
+            }
+        }
         body = qUncompress(body);
+    }
     m_lastError = NoError;
     return body;
 }

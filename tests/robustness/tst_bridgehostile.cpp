@@ -1,0 +1,264 @@
+#include "config/launcherconfig.h"
+#include "credentials/passwordmanager.h"
+#include "browser/webview.h"
+#include "loopbackhttpserver.h"
+#include "testsettings.h"
+#include "webenginetestmain.h"
+#include "window/launcherwindow.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QtTest>
+
+#include <memory>
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+
+const QString GameName = QStringLiteral("Corsairgale");
+const QString InjectionName = QStringLiteral("\"); window.injected = 1; (\"");
+
+// The site's login form with jQuery, as the launcher's page script expects it.
+const QByteArray LoginPage =
+    "<!DOCTYPE html><html><head><script src='/jquery.js'></script></head><body>"
+    "<form class='vxgcl_login_form' onsubmit='return false'>"
+    "<input id='vxgcl_login_form_username'><input id='vxgcl_login_form_password' type='password'>"
+    "<input type='submit'></form></body></html>";
+
+// A JavaScript literal of any text, built by the test itself.
+QString jsLiteral(const QString &text)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+} // namespace
+
+// Pages that misuse the "jshelper" bridge: wrong argument types, huge and hostile texts, and a
+// page that is not on the game's site. The launcher must neither crash, nor run page text as
+// script, nor store anything for a foreign page.
+class BridgeHostileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void wrongArgumentTypes_data();
+    void wrongArgumentTypes();
+    void hostileUserNamesRoundTrip_data();
+    void hostileUserNamesRoundTrip();
+    void foreignPageStoresNothing();
+
+private:
+    bool load(const QUrl &url);
+    QVariant evaluate(const QString &script);
+    bool flushBridge();
+    QWebEnginePage *page() const { return m_window->currentTab()->page(); }
+
+    std::unique_ptr<TestSettings> m_settings;
+    LoopbackHttpServer m_server;
+    QPointer<LauncherWindow> m_window;
+    int m_flushes = 0;
+};
+
+void BridgeHostileTest::initTestCase()
+{
+    m_settings = std::make_unique<TestSettings>(QStringLiteral("Veltrix GmbH"), GameName);
+    m_server.setHandler([](const LoopbackHttpServer::Request &request) {
+        if (request.path == QLatin1String("/jquery.js")) {
+            QFile file(QStringLiteral("/usr/share/javascript/jquery/jquery.min.js"));
+            file.open(QIODevice::ReadOnly);
+            return Response::text(file.readAll(), "application/javascript");
+        }
+        return Response::html(LoginPage);
+    });
+    QVERIFY(m_server.listen());
+    GameConfig &config = LauncherConfig::instance()->gameConfig;
+    config.setGameName(GameName);
+    config.setDdnaUrl(QString());
+    config.setGameUrl(m_server.url(QStringLiteral("/login")).toString());
+
+    m_window = new LauncherWindow;
+    m_window->resize(1024, 768);
+    m_window->show();
+    PasswordManager::instance()->attachToWindow(m_window);
+    QVERIFY(m_window->currentTab());
+}
+
+void BridgeHostileTest::cleanupTestCase()
+{
+    delete m_window.data();
+}
+
+void BridgeHostileTest::init()
+{
+    QVERIFY(load(m_server.url(QStringLiteral("/login"))));
+}
+
+bool BridgeHostileTest::load(const QUrl &url)
+{
+    QSignalSpy finished(page(), &QWebEnginePage::loadFinished);
+    m_window->currentTab()->setUrl(url);
+    if (!finished.wait(20000) || !finished.last().at(0).toBool())
+        return false;
+    // The channel callback sets window.jshelper once the bridge is connected.
+    return QTest::qWaitFor([this] { return evaluate(QStringLiteral("typeof window.jshelper")) == QStringLiteral("object"); },
+                           15000);
+}
+
+QVariant BridgeHostileTest::evaluate(const QString &script)
+{
+    QVariant result = QStringLiteral("<no answer>");
+    bool done = false;
+    page()->runJavaScript(script, 0, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 15000))
+        return QStringLiteral("<no answer>");
+    return result;
+}
+
+bool BridgeHostileTest::flushBridge()
+{
+    // The channel handles one page's calls in order: once this answer is back, the calls made
+    // before it have run.
+    const int mark = ++m_flushes;
+    evaluate(QStringLiteral("jshelper.getLoginPassword('flush', function () { window.flushed = %1; })").arg(mark));
+    return QTest::qWaitFor([&] { return evaluate(QStringLiteral("window.flushed")).toInt() == mark; }, 15000);
+}
+
+void BridgeHostileTest::wrongArgumentTypes_data()
+{
+    QTest::addColumn<QString>("calls");
+    QTest::addColumn<bool>("storesNoIdentity");
+
+    QTest::newRow("numbers for strings")
+        << "jshelper.submit(42, 3.5); jshelper.getLoginPassword(7); jshelper.onLoginInputChange(0);" << false;
+    QTest::newRow("objects for strings")
+        << "jshelper.submit({a: 1}, {toString: null}); jshelper.saveUserID({}, {b: [1, 2]});"
+           " jshelper.getLoginPassword({}); jshelper.onLoginInputChange({x: [1]});" << true;
+    QTest::newRow("null and undefined")
+        << "jshelper.submit(null, undefined); jshelper.saveUserID(null, null);"
+           " jshelper.getLoginPassword(null); jshelper.onRememberCheckBoxTriggered(null);" << true;
+    QTest::newRow("arrays for strings")
+        << "jshelper.submit([1, 2], ['a']); jshelper.getLoginPassword([[]]); jshelper.onLoginInputChange([]);" << true;
+    QTest::newRow("missing and extra arguments")
+        << "jshelper.submit(); jshelper.saveUserID('only-one'); jshelper.getLoginPassword();"
+           " jshelper.saveUserID('aa', 'bb', 'cc', 'dd');" << false;
+    QTest::newRow("wrong types for position and width")
+        << "jshelper.getLoginUsername('left', null); jshelper.getLoginUsername([1], {});"
+           " jshelper.getLoginUsername({left: 'x', top: {}}, 'wide');" << true;
+    QTest::newRow("1 MB strings")
+        << "var big = 'x'.repeat(1 << 20); jshelper.submit(big, big); jshelper.getLoginPassword(big);"
+           " jshelper.onLoginInputChange(big);" << true;
+}
+
+void BridgeHostileTest::wrongArgumentTypes()
+{
+    QFETCH(QString, calls);
+    QFETCH(bool, storesNoIdentity);
+    m_settings->clear();
+
+    evaluate(calls);
+    QVERIFY(flushBridge());
+    // The bridge still answers, and the page still runs.
+    QCOMPARE(evaluate(QStringLiteral("1 + 1")).toInt(), 2);
+    if (storesNoIdentity) {
+        QSettings settings;
+        QVERIFY(!settings.contains(QStringLiteral("userId")));
+        QVERIFY(!settings.contains(QStringLiteral("instance")));
+    }
+}
+
+void BridgeHostileTest::hostileUserNamesRoundTrip_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("closes a double-quoted literal") << InjectionName << "pw\"); window.injected = 2; (\"";
+    QTest::newRow("closes a single-quoted literal") << "'; window.injected = 1; '" << "'+(window.injected=3)+'";
+    QTest::newRow("backslashes") << "back\\slash\\\\\"" << "\\\\\\";
+    QTest::newRow("ends the script element") << "</script><script>window.injected = 1</script>"
+                                             << "</SCRIPT><img src=x onerror='window.injected=1'>";
+    QTest::newRow("line and paragraph separators") << QString("a") + QChar(0x2028) + "b" + QChar(0x2029) + "c"
+                                                   << QString("\t") + QChar(0x2029) + QChar(0x2028);  // inputs drop CR and LF themselves
+    QTest::newRow("template literal") << "${window.injected = 1}`" << "`${1}`";
+    QTest::newRow("1 MB user name") << QString(1 << 20, QLatin1Char('n')) << QString(1 << 20, QChar(0x00e4));
+}
+
+void BridgeHostileTest::hostileUserNamesRoundTrip()
+{
+    QFETCH(QString, userName);
+    QFETCH(QString, password);
+    m_settings->clear();
+    PasswordManager *store = PasswordManager::instance();
+
+    // The player submits the site's form; the launcher keeps the login.
+    evaluate(QStringLiteral("$('#vxgcl_login_form_username').val(%1); $('#vxgcl_login_form_password').val(%2);"
+                            " $('.vxgcl_login_form').submit();")
+                 .arg(jsLiteral(userName), jsLiteral(password)));
+    QVERIFY(flushBridge());
+    QCOMPARE(store->storePendingLogin(GameName), 0);
+    Credential saved(userName, QString());
+    QVERIFY(store->findCredential(GameName, saved));
+    QCOMPARE(saved.first, userName);
+    QCOMPARE(saved.second, password);
+
+    // The page asks for the password of the exact name.
+    evaluate(QStringLiteral("window.answer = null; jshelper.getLoginPassword(%1, function (p) { window.answer = p; });")
+                 .arg(jsLiteral(userName)));
+    QTRY_VERIFY_WITH_TIMEOUT(!evaluate(QStringLiteral("window.answer === null")).toBool(), 15000);
+    QVERIFY(evaluate(QStringLiteral("window.answer === %1").arg(jsLiteral(password))).toBool());
+
+    // Filled back into the form (as choosing the name in the login menu does): text, not script.
+    evaluate(QStringLiteral("$('#vxgcl_login_form_username').val(''); $('#vxgcl_login_form_password').val('');"));
+    store->fillLoginForm(saved.first, saved.second);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(QStringLiteral("$('#vxgcl_login_form_username').val() !== ''")).toBool(), 15000);
+    QVERIFY(evaluate(QStringLiteral("$('#vxgcl_login_form_username').val() === %1").arg(jsLiteral(userName))).toBool());
+    QVERIFY(evaluate(QStringLiteral("$('#vxgcl_login_form_password').val() === %1").arg(jsLiteral(password))).toBool());
+
+    // Leaving the name field fills the password through the page script's own callback.
+    evaluate(QStringLiteral("$('#vxgcl_login_form_password').val(''); $('#vxgcl_login_form_username').blur();"));
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(QStringLiteral("$('#vxgcl_login_form_password').val() !== ''")).toBool(), 15000);
+    QVERIFY(evaluate(QStringLiteral("$('#vxgcl_login_form_password').val() === %1").arg(jsLiteral(password))).toBool());
+
+    QCOMPARE(evaluate(QStringLiteral("typeof window.injected")).toString(), QStringLiteral("undefined"));
+    QCOMPARE(evaluate(QStringLiteral("document.querySelectorAll('script').length")).toInt(), 1);
+}
+
+void BridgeHostileTest::foreignPageStoresNothing()
+{
+    m_settings->clear();
+    PasswordManager *store = PasswordManager::instance();
+    QVERIFY(flushBridge());
+    QCOMPARE(store->addCredential(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
+    QSettings().sync();
+    const QByteArray before = m_settings->rawContents();
+    QVERIFY(!before.isEmpty());
+
+    // The same server reached by another name is not the game's site.
+    QVERIFY(load(m_server.url(QStringLiteral("/login"), QStringLiteral("localhost"))));
+    evaluate(QStringLiteral(
+        "window.answer = null;"
+        " jshelper.submit('mallory', 'pw-mallory'); jshelper.saveUserID('12345', '6789');"
+        " jshelper.initRememberCheckBoxTriggered(); jshelper.onRememberCheckBoxTriggered(true);"
+        " jshelper.getLoginPassword('alice', function (p) { window.answer = p; });"));
+    QTRY_VERIFY_WITH_TIMEOUT(!evaluate(QStringLiteral("window.answer === null")).toBool(), 15000);
+    QCOMPARE(evaluate(QStringLiteral("window.answer")).toString(), QString());
+    QVERIFY(flushBridge());
+
+    QSettings().sync();
+    QCOMPARE(m_settings->rawContents(), before);
+    QVERIFY(!store->rememberCheckBoxSeen());
+}
+
+LAUNCHER_WEBENGINE_TEST_MAIN(BridgeHostileTest)
+#include "tst_bridgehostile.moc"
