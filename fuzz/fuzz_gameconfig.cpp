@@ -1,38 +1,11 @@
-// Fuzz target: GameConfigParser fed arbitrary bytes as GameConfig.xml through QXmlSimpleReader, the way
-// LauncherConfig reads the compiled-in file (a QIODevice behind a QXmlInputSource).
+// Fuzz target: GameConfigParser fed arbitrary bytes as GameConfig.xml.
 #include "config/gameconfigparser.h"
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QXmlInputSource>
-#include <QXmlSimpleReader>
-
-#include <cstdint>
-
-QT_WARNING_PUSH
-QT_WARNING_DISABLE_DEPRECATED
-
-namespace {
-void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-}
+#include "xmlconfigfuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool quiet = (qInstallMessageHandler(quietMessages), true);
-    Q_UNUSED(quiet)
-
-    QBuffer buffer;
-    buffer.setData(reinterpret_cast<const char *>(data), int(size));
-    GameConfigParser handler;
-    QXmlSimpleReader reader;
-    reader.setContentHandler(&handler);
-    reader.setErrorHandler(&handler);
-    QXmlInputSource source(&buffer);
-    reader.parse(&source);
-    // Reading the result copies every field the parser filled.
-    const auto result = handler.gameConfig();
-    Q_UNUSED(result)
-    return 0;
+    return XmlConfigFuzz::parse<GameConfigParser>(data, size, [](const GameConfigParser &handler) {
+        const auto result = handler.gameConfig();
+        Q_UNUSED(result)
+    });
 }
-
-QT_WARNING_POP

@@ -25,6 +25,22 @@ QString chooseCollectUrl()
     return config.ddnaUrl() + QStringLiteral("/collect/api/") + key;
 }
 
+// The "userID" and "projectID" of the stored player; false, with the log line, while no user is
+// known (the event is then dropped).
+bool storedPlayer(QString &userId, int &projectId)
+{
+    QSettings settings;
+    const QVariant user = settings.value(QStringLiteral("userId"));
+    if (user.toString().isEmpty()) {
+        qDebug() << "User is not set";
+        return false;
+    }
+    const QVariant instanceValue = settings.value(QStringLiteral("instance"));
+    userId = TrackingEvents::userId(LauncherConfig::instance()->gameConfig.gameName(), user, instanceValue);
+    projectId = TrackingEvents::projectId(instanceValue);
+    return true;
+}
+
 } // namespace
 
 Tracking *Tracking::instance()
@@ -67,36 +83,26 @@ Tracking::~Tracking()
 
 void Tracking::addFunnelEvent(const QString &step)
 {
-    QSettings settings;
-    const QVariant user = settings.value(QStringLiteral("userId"));
-    if (user.toString().isEmpty()) {
-        qDebug() << "User is not set";
+    QString userId;
+    int projectId = 0;
+    if (!storedPlayer(userId, projectId))
         return;
-    }
-    const QVariant instanceValue = settings.value(QStringLiteral("instance"));
-    const GameConfig config = LauncherConfig::instance()->gameConfig;
-    emit sigAdd(TrackingEvents::funnelEvent(TrackingEvents::userId(config.gameName(), user, instanceValue),
-                                            TrackingEvents::projectId(instanceValue), config.version(), step));
+    emit sigAdd(TrackingEvents::funnelEvent(userId, projectId, LauncherConfig::instance()->gameConfig.version(), step));
     qDebug().noquote() << QStringLiteral("added funneltracking: ") + step;
 }
 
 void Tracking::addDeviceEvent()
 {
-    QSettings settings;
     qDebug().noquote() << "cpuArchitecture" << QSysInfo::currentCpuArchitecture();
     qDebug().noquote() << "productType" << QSysInfo::productType().toUpper();
     qDebug().noquote() << "productVersion" << QSysInfo::productVersion();
     qDebug().noquote() << "prettyProductName" << QSysInfo::prettyProductName();
 
-    const QVariant user = settings.value(QStringLiteral("userId"));
-    if (user.toString().isEmpty()) {
-        qDebug() << "User is not set";
+    QString userId;
+    int projectId = 0;
+    if (!storedPlayer(userId, projectId))
         return;
-    }
-    const QVariant instanceValue = settings.value(QStringLiteral("instance"));
-    const GameConfig config = LauncherConfig::instance()->gameConfig;
-    emit sigAdd(TrackingEvents::deviceEvent(TrackingEvents::userId(config.gameName(), user, instanceValue),
-                                            TrackingEvents::projectId(instanceValue), config.version(),
+    emit sigAdd(TrackingEvents::deviceEvent(userId, projectId, LauncherConfig::instance()->gameConfig.version(),
                                             TrackingEvents::currentDevice()));
 }
 
