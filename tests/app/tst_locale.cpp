@@ -134,6 +134,8 @@ void TestLocale::localeOptionTranslatesTheInterface()
     QCOMPARE(interfaceText(39), QStringLiteral("&Datei"));
     QCOMPARE(QCoreApplication::translate("LauncherWindow", "Go back in history"), QStringLiteral("Im Verlauf zurück"));
     QCOMPARE(interfaceText(0), QStringLiteral("unknown"));
+    // Qt's own catalogue, shipped under translations/, turns the standard buttons German too.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
     // The option stays among the arguments.
     QVERIFY(QCoreApplication::arguments().contains(QStringLiteral("-locale:de")));
 }
