@@ -59,6 +59,11 @@ void TestTabWidget::initTestCase()
     m_settings = std::make_unique<TestSettings>();
     QVERIFY(m_server.listen());
     m_server.setHandler([](const LoopbackHttpServer::Request &request) {
+        if (request.path == QLatin1String("/link"))
+            return LoopbackHttpServer::Response::html(
+                "<html><head><title>Page /link</title></head><body style='margin:0'>"
+                "<a href='https://shop.veltrix.com/' style='display:block;width:100vw;height:100vh'>shop</a>"
+                "</body></html>");
         return LoopbackHttpServer::Response::html("<html><head><title>Page " + request.path.toUtf8()
                                                   + "</title></head><body>x</body></html>");
     });
@@ -283,18 +288,21 @@ void TestTabWidget::externalAddress()
     WebView *view = m_tabs->createTab(true);
     QPointer<WebView> guard(view);
     if (withHistory) {
-        // A link on a loaded page, as the player would follow it.
-        QVERIFY(load(view, QStringLiteral("/before")));
-        view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(external.toString()));
+        // A link on a loaded page, clicked as the player would: the engine only keeps the page
+        // before it in the history for navigations that come from a user gesture.
+        QVERIFY(load(view, QStringLiteral("/link")));
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier, view->rect().center());
     } else {
         view->setUrl(external);
     }
     if (withHistory) {
-        QTest::qWait(500);
+        // The blocked page was reached (it is in the history) and the tab went back from it.
+        QTRY_COMPARE_WITH_TIMEOUT(view->history()->count(), 2, 10000);
+        QCOMPARE(view->history()->itemAt(1).url(), external);
+        QTRY_COMPARE(view->history()->currentItemIndex(), 0);
+        QTRY_COMPARE(view->url(), m_server.url(QStringLiteral("/link")));
         QVERIFY(guard);
         QCOMPARE(m_tabs->count(), 2);
-        QEXPECT_FAIL("", "Qt WebEngine 5.15 drops the history step asked for on the blocked page", Continue);
-        QTRY_COMPARE_WITH_TIMEOUT(view->url(), m_server.url(QStringLiteral("/before")), 2000);
     } else {
         QTRY_COMPARE(m_tabs->count(), 1);
         QTRY_VERIFY(guard.isNull());
