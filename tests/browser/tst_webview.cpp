@@ -189,6 +189,19 @@ void TestWebView::reloadShortcutDetachedOnGamePages()
     QVERIFY(view->actions().contains(reload));
     QVERIFY(load(view, path));
     QCOMPARE(view->actions().contains(reload), attached);
+    // The key itself: F5 does nothing on the game's map and game pages and reloads elsewhere.
+    view->activateWindow();
+    view->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), view->focusProxy());
+    const auto pageRequests = [this] { return m_server.requestsTo(QStringLiteral("/index.php")).size(); };
+    const int before = pageRequests();
+    QTest::keyClick(view->focusProxy(), Qt::Key_F5);
+    if (attached) {
+        QTRY_COMPARE(pageRequests() - before, 1);
+    } else {
+        QTest::qWait(1000);  // nothing is expected to arrive; give a reload time to show up
+        QCOMPARE(pageRequests() - before, 0);
+    }
 
     // Back on an ordinary page the shortcut returns.
     QVERIFY(load(view, QStringLiteral("/after")));
