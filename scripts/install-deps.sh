@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config
     qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
     xvfb xauth xdotool imagemagick openbox
-    libjs-jquery python3
+    libjs-jquery python3 openssl
 )
 if [ "${1:-}" = "--dev" ]; then
     # benchmarks, fuzzing and sanitizers
