@@ -244,10 +244,15 @@ void PasswordManager::submitLogin(const QString &userName, const QString &passwo
         [] {}, false);
 }
 
-QUrl PasswordManager::currentPageUrl() const
+WebView *PasswordManager::currentView() const
 {
     auto *launcherWindow = qobject_cast<LauncherWindow *>(m_window.data());
-    WebView *view = launcherWindow ? launcherWindow->currentTab() : nullptr;
+    return launcherWindow ? launcherWindow->currentTab() : nullptr;
+}
+
+QUrl PasswordManager::currentPageUrl() const
+{
+    WebView *view = currentView();
     return view ? view->url() : QUrl();
 }
 
@@ -387,10 +392,7 @@ void PasswordManager::setPageRememberCheckBox(bool checked)
 
 void PasswordManager::runPageScript(const QString &script)
 {
-    auto *launcherWindow = qobject_cast<LauncherWindow *>(m_window.data());
-    if (!launcherWindow)
-        return;
-    WebView *view = launcherWindow->currentTab();
+    WebView *view = currentView();
     if (!view || !view->page())
         return;
     if (!isGameSiteUrl(view->page()->url())) {

@@ -15,6 +15,7 @@ class LoginMenuWindow;
 class PasswordHelper;
 class PasswordWindow;
 class PrimaryPasswordDialogs;
+class WebView;
 
 using Credential = QPair<QString, QString>;  // (user name, password)
 
@@ -89,7 +90,8 @@ public slots:
 protected:
     // Runs a script in the main window's current page when that page is on the game's own site.
     virtual void runPageScript(const QString &script);
-    // Address of the main window's current page (empty without a window or tab).
+    // The main window's current view and its address (null / empty without a window or tab).
+    WebView *currentView() const;
     QUrl currentPageUrl() const;
 
 private:
