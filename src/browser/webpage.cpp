@@ -7,11 +7,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
 {
+    // A page may open windows only from a click or key press of the player (Chromium's popup
+    // blocker), and a link of a scheme the launcher does not know opens nothing: the system's
+    // handler for it is never asked.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+
     connect(this, &QWebEnginePage::authenticationRequired, this, &WebPage::handleAuthenticationRequired);
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
             &WebPage::handleProxyAuthenticationRequired);
@@ -43,9 +50,9 @@ void WebPage::handleAuthenticationRequired(const QUrl &requestUrl, QAuthenticato
     form.m_iconLabel->setPixmap(icon.pixmap(32, 32));
 
     // Realm and address both come from the server: shown as text, never as markup.
-    form.m_infoLabel->setText(QStringLiteral("Enter username and password for ")
-                              + auth->realm().toHtmlEscaped() + QStringLiteral(" at ")
-                              + requestUrl.toString().toHtmlEscaped());
+    form.m_infoLabel->setTextFormat(Qt::PlainText);
+    form.m_infoLabel->setText(QStringLiteral("Enter username and password for ") + auth->realm()
+                              + QStringLiteral(" at ") + requestUrl.toString());
     form.m_infoLabel->setWordWrap(true);
 
     if (dialog.exec() == QDialog::Accepted) {

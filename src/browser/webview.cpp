@@ -4,12 +4,12 @@
 #include "browser/webpage.h"
 #include "browser/webpopupwindow.h"
 #include "integration/urlinterceptor.h"
+#include "platform/systembrowser.h"
 #include "texts/interfacetext.h"
 #include "window/launcherwindow.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
@@ -129,7 +129,7 @@ QWebEngineView *WebView::createWindow(QWebEnginePage::WebWindowType type)
     if (webPage) {
         const QUrl hovered = webPage->hoveredUrl();
         if (!hovered.isEmpty() && URLInterceptor::VXRequestInterceptor::isExternalUrl(hovered)) {
-            QDesktopServices::openUrl(hovered);
+            SystemBrowser::open(hovered);
             return nullptr;
         }
     }

@@ -60,7 +60,8 @@ void LoginMenuWindow::addHeader()
 
 void LoginMenuWindow::addEntry(const QString &userName)
 {
-    auto *entry = new QAction(userName, this);
+    // "&" in a name is a mnemonic marker to QAction; doubled, the player sees the name as typed.
+    auto *entry = new QAction(QString(userName).replace(QLatin1Char('&'), QLatin1String("&&")), this);
     connect(entry, &QAction::triggered, this, [this, userName] { chooseUserName(userName); });
     addAction(entry);
 }

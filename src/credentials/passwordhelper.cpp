@@ -3,9 +3,9 @@
 #include "config/launcherconfig.h"
 #include "credentials/loginmenuwindow.h"
 #include "credentials/passwordmanager.h"
+#include "platform/systembrowser.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
@@ -68,20 +68,20 @@ void PasswordHelper::saveSuccessfulLogin()
 
 void PasswordHelper::openExternalLink(const QString &url)
 {
-    // The text comes from the page: only web addresses go to the desktop, never local files,
-    // scripts or other registered protocol handlers.
+    // The text comes from the page: a text naming a scheme of its own other than http or https
+    // (javascript:, file:, a registered protocol handler) is refused as it stands instead of being
+    // read as a host name.
     const QString scheme = ownScheme(url);
     QString address = url;
     if (!address.startsWith(QLatin1String("http")))
         address.prepend(QLatin1String("http://"));
-    const QUrl target(address, QUrl::TolerantMode);
-    if ((!scheme.isEmpty() && !isWebScheme(scheme)) || !target.isValid() || !isWebScheme(target.scheme())
-        || target.host().isEmpty()) {
-        qWarning().noquote() << "refusing to open external url" << url;
+    const QUrl target = (!scheme.isEmpty() && !isWebScheme(scheme)) ? QUrl(url) : QUrl(address, QUrl::TolerantMode);
+    if (!isWebScheme(target.scheme().toLower()) || !SystemBrowser::isOpenable(target)) {
+        qWarning().noquote() << "refusing to open external url" << SystemBrowser::forLog(url);
         return;
     }
-    qInfo().noquote() << "opening external url " + address;
-    QDesktopServices::openUrl(target);
+    qInfo().noquote() << "opening external url " + SystemBrowser::forLog(address);
+    SystemBrowser::open(target);
 }
 
 void PasswordHelper::saveUserID(const QString &userId, const QString &instanceId)

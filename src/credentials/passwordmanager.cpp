@@ -1,6 +1,7 @@
 #include "credentials/passwordmanager.h"
 
 #include "config/launcherconfig.h"
+#include "credentials/credentialarray.h"
 #include "credentials/credentialkeymanager.h"
 #include "credentials/credentialsettingskeys.h"
 #include "credentials/loginmenuwindow.h"
@@ -99,7 +100,8 @@ int PasswordManager::loadCredentials(bool decrypt)
     settings.beginGroup(CredentialsGroup);
     const QStringList games = settings.childGroups();
     for (const QString &game : games) {
-        const int size = settings.beginReadArray(game);
+        const int size = credentialArraySize(settings, game);
+        settings.beginReadArray(game);
         QList<Credential> &list = m_credentials[game];
         for (int i = 0; i < size; ++i) {
             settings.setArrayIndex(i);

@@ -81,6 +81,7 @@ QWidget *PasswordWindow::buildRows()
     const QList<Credential> list = m_store->credentials();
     for (const Credential &pair : list) {
         auto *userName = new QLabel(pair.first);
+        userName->setTextFormat(Qt::PlainText);
         userName->setMinimumSize(220, 20);
         userName->setMaximumSize(220, 20);
         auto *row = new QHBoxLayout;

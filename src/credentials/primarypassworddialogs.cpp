@@ -1,6 +1,7 @@
 #include "credentials/primarypassworddialogs.h"
 
 #include "config/launcherconfig.h"
+#include "credentials/credentialarray.h"
 #include "credentials/credentialkeymanager.h"
 #include "credentials/credentialsettingskeys.h"
 #include "credentials/passwordmanager.h"
@@ -243,8 +244,7 @@ void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction)
 
     QSettings settings;
     settings.beginGroup(CredentialSettings::CredentialsGroup);
-    const int saved = settings.beginReadArray(LauncherConfig::instance()->gameConfig.gameName());
-    settings.endArray();
+    const int saved = CredentialSettings::credentialArraySize(settings, LauncherConfig::instance()->gameConfig.gameName());
     settings.endGroup();
     if (saved > 0) {
         onGrantedAction();

@@ -7,51 +7,98 @@
 
 namespace {
 
-QString hostOf(const QString &address)
+int effectivePort(const QUrl &url)
 {
-    return QUrl(address, QUrl::TolerantMode).host().toLower();
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return url.port(443);
+    if (scheme == QLatin1String("http"))
+        return url.port(80);
+    return url.port(-1);
 }
 
-// www.corsairgale.com stands for corsairgale.com and its subdomains; an IP address or a
-// single-label name such as localhost stands only for itself.
-QString domainOf(const QString &host)
+bool isLoopbackHost(const QString &host)
 {
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// The part of a host name that one owner registers: "corsairgale.com" for "www.corsairgale.com",
+// "corsairgale.co.uk" for "www.corsairgale.co.uk", "x.github.io" for "www.x.github.io". Empty for
+// an IP address, a single-label name and a host that is itself a public suffix: such a host
+// stands only for itself.
+QString registrableDomain(const QUrl &url)
+{
+    const QString host = url.host().toLower();
     if (host.isEmpty() || !QHostAddress(host).isNull())
         return QString();
-    const int dots = host.count(QLatin1Char('.'));
-    if (dots == 0)
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+    // Qt's copy of the public suffix list; the only public way to reach it.
+    const QString suffix = url.topLevelDomain().toLower();
+QT_WARNING_POP
+    if (suffix.isEmpty() || suffix.size() >= host.size() + 1)
         return QString();
-    if (dots == 1)
-        return host;
-    return host.mid(host.indexOf(QLatin1Char('.')) + 1);
+    const QString rest = host.left(host.size() - suffix.size());
+    if (rest.isEmpty() || rest.endsWith(QLatin1Char('.')))
+        return QString();
+    const int dot = rest.lastIndexOf(QLatin1Char('.'));
+    return host.mid(dot + 1);
+}
+
+// GameURL names a port only where the site is not on the default one; without one, the page must
+// be on the default port of its own scheme (the site may move the player from http to https).
+bool gamePortMatches(const QUrl &page, const QUrl &game)
+{
+    if (game.port() != -1)
+        return effectivePort(page) == game.port();
+    return page.port() == -1 || page.port() == effectivePort(QUrl(page.scheme() + QStringLiteral("://x")));
+}
+
+bool sameOrigin(const QUrl &page, const QUrl &entry)
+{
+    return !entry.host().isEmpty() && page.scheme().toLower() == entry.scheme().toLower()
+        && page.host().toLower() == entry.host().toLower() && effectivePort(page) == effectivePort(entry);
 }
 
 } // namespace
 
 bool isGameSiteUrl(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    if (!url.isValid())
         return false;
+    const QString scheme = url.scheme().toLower();
     const QString host = url.host().toLower();
-    if (host.isEmpty())
+    if (host.isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
 
     const GameConfig &config = LauncherConfig::instance()->gameConfig;
-    const QString gameHost = hostOf(config.gameUrl());
-    if (!gameHost.isEmpty() && host == gameHost)
-        return true;
-    const QString domain = domainOf(gameHost);
-    if (!domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain)))
-        return true;
 
+    // Beta and admin entries name exactly the origin they stand for.
     const QStringList lists[] = {config.betaUrls(), config.adminUrls()};
     for (const QStringList &list : lists) {
         for (const QString &address : list) {
-            const QString other = hostOf(address);
-            if (!other.isEmpty() && host == other)
+            if (sameOrigin(url, QUrl::fromUserInput(address)))
                 return true;
         }
     }
-    return false;
+
+    // A page delivered over plain http can be replaced by anyone on the way; only the player's own
+    // machine is trusted without TLS.
+    if (scheme != QLatin1String("https") && !isLoopbackHost(host))
+        return false;
+
+    const QString configured = config.gameUrl();
+    if (configured.trimmed().isEmpty())
+        return false;
+    const QUrl game = QUrl::fromUserInput(configured);
+    const QString gameHost = game.host().toLower();
+    if (gameHost.isEmpty() || !gamePortMatches(url, game))
+        return false;
+    if (host == gameHost)
+        return true;
+    const QString domain = registrableDomain(game);
+    return !domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain));
 }

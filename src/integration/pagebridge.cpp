@@ -3,6 +3,7 @@
 #include "credentials/passwordhelper.h"
 #include "credentials/passwordmanager.h"
 #include "integration/gamesite.h"
+#include "platform/systembrowser.h"
 
 #include <QDebug>
 #include <QWebEnginePage>
@@ -27,7 +28,8 @@ bool PageBridge::isTrusted(const char *call) const
     if (m_page && isGameSiteUrl(m_page->url()))
         return true;
     qWarning().noquote() << "jshelper:" << call << "refused for page"
-                         << (m_page ? m_page->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) : QString());
+                         << SystemBrowser::forLog(m_page ? m_page->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)
+                                                         : QString());
     return false;
 }
 
@@ -57,6 +59,18 @@ void PageBridge::saveSuccessfulLogin()
 
 void PageBridge::openExternalLink(const QString &url)
 {
+    if (!isTrusted("openExternalLink"))
+        return;
+    // A player clicks a few links a second at most; a page that calls faster is not a player.
+    if (!m_externalLinkWindow.isValid() || m_externalLinkWindow.elapsed() >= 1000) {
+        m_externalLinkWindow.start();
+        m_externalLinksInWindow = 0;
+    }
+    if (++m_externalLinksInWindow > MaxExternalLinksPerSecond) {
+        if (m_externalLinksInWindow == MaxExternalLinksPerSecond + 1)
+            qWarning().noquote() << "jshelper: openExternalLink refused: too many calls";
+        return;
+    }
     sharedHelper()->openExternalLink(url);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
@@ -8,8 +9,9 @@
 class QWebEnginePage;
 
 // The "jshelper" object of one page. It offers the slots of the shared PasswordHelper and passes
-// the calls on, but the credential and identity calls only while the page shows the game's own
-// site: any other page reached inside the launcher gets nothing and changes nothing.
+// the calls on, but the credential, identity and external-link calls only while the page shows the
+// game's own site: any other page reached inside the launcher gets nothing and changes nothing.
+// External links are also limited to a few a second per page.
 class PageBridge : public QObject
 {
     Q_OBJECT
@@ -17,6 +19,8 @@ public:
     explicit PageBridge(QWebEnginePage *page, QObject *parent = nullptr);
 
     QWebEnginePage *page() const { return m_page; }
+
+    static constexpr int MaxExternalLinksPerSecond = 3;
 
 public slots:
     void getLoginUsername(const QJsonValue &position, const QJsonValue &width);
@@ -33,4 +37,6 @@ private:
     bool isTrusted(const char *call) const;
 
     QPointer<QWebEnginePage> m_page;
+    QElapsedTimer m_externalLinkWindow;
+    int m_externalLinksInWindow = 0;
 };

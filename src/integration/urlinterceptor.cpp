@@ -1,7 +1,8 @@
 #include "integration/urlinterceptor.h"
 
+#include "platform/systembrowser.h"
+
 #include <QDebug>
-#include <QDesktopServices>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 
@@ -171,7 +172,7 @@ void VXRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     if (info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeLink
         && (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
             || info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame)) {
-        QDesktopServices::openUrl(info.requestUrl());
+        SystemBrowser::open(info.requestUrl());
     }
     info.block(true);
 }

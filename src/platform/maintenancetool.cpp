@@ -6,15 +6,16 @@
 
 QString maintenanceToolProgram()
 {
+    // Always by absolute path: a bare name would let the system search other folders (PATH, and
+    // on Windows the working directory) when the tool is missing.
 #ifdef Q_OS_WIN
-    // Windows looks for a bare program name in the application directory first.
-    return QStringLiteral("maintenancetool");
+    const QString name = QStringLiteral("maintenancetool.exe");
 #else
-    // Elsewhere a bare name is searched on PATH only, never in the application directory.
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("maintenancetool"));
+    const QString name = QStringLiteral("maintenancetool");
+#endif
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
     const QFileInfo info(path);
     if (info.isFile() && info.isExecutable())
         return path;
     return QString();
-#endif
 }

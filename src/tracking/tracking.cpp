@@ -179,7 +179,8 @@ void Tracking::doTrack(const QString &json)
     if (!networkManager)
         return;
 
-    const QByteArray body = json.toLocal8Bit();
+    // JSON travels as UTF-8, whatever the local code page.
+    const QByteArray body = json.toUtf8();
     QNetworkRequest request(QUrl(collectUrl, QUrl::TolerantMode));
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));

@@ -126,6 +126,7 @@ void TestWebPage::authenticationThroughDialog()
 
     QString info, title, objectName;
     bool passwordHidden = false;
+    bool plainText = false;
     ModalAnswerer answerer([&](QWidget *widget) {
         auto *dialog = qobject_cast<QDialog *>(widget);
         QVERIFY(dialog);
@@ -137,6 +138,7 @@ void TestWebPage::authenticationThroughDialog()
         QVERIFY(infoLabel && userEdit && passwordEdit);
         QVERIFY(dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")));
         info = infoLabel->text();
+        plainText = infoLabel->textFormat() == Qt::PlainText;
         passwordHidden = passwordEdit->echoMode() == QLineEdit::Password;
         userEdit->setText(user);
         passwordEdit->setText(password);
@@ -156,9 +158,10 @@ void TestWebPage::authenticationThroughDialog()
     QCOMPARE(objectName, QStringLiteral("PasswordDialog"));
     QCOMPARE(title, QStringLiteral("Authentication Required"));
     QVERIFY(passwordHidden);
-    // Realm and address come from the server: both are escaped, neither becomes markup.
-    QCOMPARE(info, QStringLiteral("Enter username and password for ") + QString::fromUtf8(realm).toHtmlEscaped()
-                       + QStringLiteral(" at ") + address.toString().toHtmlEscaped());
+    // Realm and address come from the server: shown as plain text, exactly as sent, never as markup.
+    QVERIFY(plainText);
+    QCOMPARE(info, QStringLiteral("Enter username and password for ") + QString::fromUtf8(realm)
+                       + QStringLiteral(" at ") + address.toString());
 
     QList<QByteArray> authorizations;
     for (const auto &request : m_server.requestsTo(path)) {

@@ -9,6 +9,7 @@
 
 #include "loopbackhttpserver.h"
 #include "modalanswerer.h"
+#include "pageinput.h"
 #include "testsettings.h"
 #include "webenginetestmain.h"
 
@@ -54,6 +55,7 @@ private slots:
 private:
     WebView *load(WebView *view, const QString &path);
     void openPopup(WebView *opener, int width, int height);
+    void clickToOpen(WebView *view, const QString &openArguments);
     static WebPopupWindow *findPopup();
 
     std::unique_ptr<TestSettings> m_settings;
@@ -72,8 +74,20 @@ void TestWebView::initTestCase()
     m_server.setHandler([](const LoopbackHttpServer::Request &request) {
         if (request.path == QLatin1String("/missing"))
             return LoopbackHttpServer::Response::reset();
+        QByteArray body = "x";
+        if (request.path == QLatin1String("/opener") || request.path == QLatin1String("/popup")) {
+            // Windows open only from a gesture: a click anywhere runs the window.open() that the
+            // test has put into window.openArgs.
+            body = "<button id='open' style='position:fixed;left:0;top:0;width:100%;height:100%'"
+                   " onclick='window.clicks = (window.clicks || 0) + 1;"
+                   " if (window.openArgs) window.open.apply(window, window.openArgs)'>open</button>";
+        } else if (request.path == QLatin1String("/hoverlink")) {
+            body = "<style>body{margin:0} a,button{display:block;width:100%;height:50vh}</style>"
+                   "<a id='link' href='https://shop.veltrix.com/' onclick=\"window.open('/shadow'); return false;\">shop</a>"
+                   "<button id='open' onclick=\"window.open('/served')\">open</button>";
+        }
         return LoopbackHttpServer::Response::html("<html><head><title>Page " + request.path.toUtf8()
-                                                  + "</title></head><body>x</body></html>");
+                                                  + "</title></head><body>" + body + "</body></html>");
     });
     LauncherConfig::instance()->gameConfig.setDdnaUrl(m_server.url(QStringLiteral("/collect")).toString());
     URLInterceptor::VXRequestInterceptor::install(&m_interceptorOwner);
@@ -120,10 +134,20 @@ WebView *TestWebView::load(WebView *view, const QString &path)
 
 void TestWebView::openPopup(WebView *opener, int width, int height)
 {
-    opener->page()->runJavaScript(QStringLiteral("window.open('%1', 'popup', 'width=%2,height=%3')")
-                                      .arg(m_server.url(QStringLiteral("/popup")).toString())
-                                      .arg(width)
-                                      .arg(height));
+    clickToOpen(opener, QStringLiteral("'%1', 'popup', 'width=%2,height=%3'")
+                            .arg(m_server.url(QStringLiteral("/popup")).toString())
+                            .arg(width)
+                            .arg(height));
+}
+
+void TestWebView::clickToOpen(WebView *view, const QString &openArguments)
+{
+    QVERIFY(PageInput::evaluate(view->page(), QStringLiteral("window.openArgs = [%1]; true").arg(openArguments)).toBool());
+    QPoint button;
+    QTRY_VERIFY((button = PageInput::elementCenter(view->page(), QStringLiteral("#open"))).x() >= 0);
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    view->window()->activateWindow();
+    PageInput::click(view, button);
 }
 
 WebPopupWindow *TestWebView::findPopup()
@@ -288,8 +312,7 @@ void TestWebView::newTabRequestOpensCurrentTab()
 {
     WebView *view = m_window->currentTab();
     QVERIFY(load(view, QStringLiteral("/opener")));
-    view->page()->runJavaScript(
-        QStringLiteral("window.open('%1')").arg(m_server.url(QStringLiteral("/newtab")).toString()));
+    clickToOpen(view, QStringLiteral("'%1'").arg(m_server.url(QStringLiteral("/newtab")).toString()));
     QTRY_COMPARE(m_window->tabWidget()->count(), 2);
     QCOMPARE(m_window->tabWidget()->currentIndex(), 1);
     QTRY_COMPARE(m_server.requestsTo(QStringLiteral("/newtab")).size(), 1);
@@ -301,23 +324,25 @@ void TestWebView::newTabRequestForHoveredExternalLinkGoesToSystemBrowser()
     const QUrl external(QStringLiteral("https://shop.veltrix.com/"));
     QVERIFY(URLInterceptor::VXRequestInterceptor::isExternalUrl(external));
     WebView *view = m_window->currentTab();
-    QVERIFY(load(view, QStringLiteral("/opener")));
+    QVERIFY(load(view, QStringLiteral("/hoverlink")));
     auto *page = qobject_cast<WebPage *>(view->page());
     QVERIFY(page);
 
-    emit page->linkHovered(external.toString());
-    QCOMPARE(page->hoveredUrl(), external);
-    view->page()->runJavaScript(
-        QStringLiteral("window.open('%1')").arg(m_server.url(QStringLiteral("/shadow")).toString()));
+    // The pointer rests on the shop link, whose click handler asks for a new window.
+    const QPoint link = PageInput::elementCenter(page, QStringLiteral("#link"));
+    PageInput::moveMouse(view, link);
+    QTRY_COMPARE(page->hoveredUrl(), external);
+    PageInput::click(view, link);
     QTRY_COMPARE(m_externalBrowser.opened, QList<QUrl>{external});
     QCOMPARE(m_window->tabWidget()->count(), 1);
     QCOMPARE(page->hoveredUrl(), external);
+    QVERIFY(m_server.requestsTo(QStringLiteral("/shadow")).isEmpty());
 
     // Once the pointer has left the link, a new-tab request is served again.
-    emit page->linkHovered(QString());
-    QVERIFY(page->hoveredUrl().isEmpty());
-    view->page()->runJavaScript(
-        QStringLiteral("window.open('%1')").arg(m_server.url(QStringLiteral("/served")).toString()));
+    const QPoint button = PageInput::elementCenter(page, QStringLiteral("#open"));
+    PageInput::moveMouse(view, button);
+    QTRY_VERIFY(page->hoveredUrl().isEmpty());
+    PageInput::click(view, button);
     QTRY_COMPARE(m_window->tabWidget()->count(), 2);
     QCOMPARE(m_externalBrowser.opened.size(), 1);
 }
@@ -354,8 +379,8 @@ void TestWebView::popupRefusesNewTabAndClosesOnRequest()
     QTRY_COMPARE(popup->view()->url(), m_server.url(QStringLiteral("/popup")));
 
     // A popup has no tab container: its new-tab requests are refused.
-    popup->view()->page()->runJavaScript(
-        QStringLiteral("window.open('%1')").arg(m_server.url(QStringLiteral("/fromPopup")).toString()));
+    clickToOpen(popup->view(), QStringLiteral("'%1'").arg(m_server.url(QStringLiteral("/fromPopup")).toString()));
+    QTRY_COMPARE(PageInput::evaluate(popup->view()->page(), QStringLiteral("window.clicks")).toInt(), 1);
     QTest::qWait(500);
     QCOMPARE(m_window->tabWidget()->count(), 1);
     int popups = 0;

@@ -29,6 +29,8 @@ private slots:
     void rewriteRefusesUnreadableLogins();
     void corruptedStoredValue_data();
     void corruptedStoredValue();
+    void damagedArraySizeReadsWhatIsThere_data();
+    void damagedArraySizeReadsWhatIsThere();
     void goldenSettingsAreRead();
     void primaryPasswordSurvivesRestart();
     void credentialForReadsStoredLogins_data();
@@ -224,6 +226,37 @@ void TestPasswordManager::corruptedStoredValue()
     QCOMPARE(storedPasswordValue(1), value);
     QCOMPARE(storedPasswordValue(2), carolValue);
     QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()).size(), 3);
+}
+
+void TestPasswordManager::damagedArraySizeReadsWhatIsThere_data()
+{
+    QTest::addColumn<QVariant>("size");
+    QTest::addColumn<int>("read");
+    QTest::newRow("as written") << QVariant(3) << 3;
+    QTest::newRow("huge") << QVariant(2147483647) << 3;
+    QTest::newRow("one more than there is") << QVariant(4) << 3;
+    QTest::newRow("negative") << QVariant(-5) << 3;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("lots")) << 3;
+    QTest::newRow("smaller") << QVariant(2) << 2;
+    QTest::newRow("zero") << QVariant(0) << 0;
+}
+
+void TestPasswordManager::damagedArraySizeReadsWhatIsThere()
+{
+    QFETCH(QVariant, size);
+    QFETCH(int, read);
+    const QList<Credential> logins = kSaved + QList<Credential>{{QStringLiteral("carol"), QStringLiteral("pw-carol")}};
+    saveLogins(logins);
+    {
+        QSettings settings;
+        settings.setValue(CredentialSettings::CredentialsGroup + QLatin1Char('/') + GameName + QStringLiteral("/size"), size);
+    }
+
+    PasswordManager store;
+    QCOMPARE(store.loadCredentials(true), 0);
+    QCOMPARE(store.credentials(), logins.mid(0, read));
+    QCOMPARE(store.loadCredentials(false), 0);
+    QCOMPARE(store.credentials().size(), read);
 }
 
 void TestPasswordManager::goldenSettingsAreRead()

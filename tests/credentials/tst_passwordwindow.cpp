@@ -37,6 +37,7 @@ private slots:
     void loginMenuAsksPrimaryPasswordFirst_data();
     void loginMenuAsksPrimaryPasswordFirst();
     void loginMenuPopupPoint();
+    void namesShownExactly();
 
 private:
     std::unique_ptr<TestSettings> m_settings;
@@ -74,12 +75,13 @@ QPushButton *rowButton(PasswordWindow *window, int row, const QString &text)
     return matches.value(row);
 }
 
+// The entries' texts as the player reads them (a mnemonic "&" is not shown).
 QStringList menuEntries(QMenu *menu)
 {
     QStringList names;
     for (QAction *a : menu->actions()) {
         if (!qobject_cast<QWidgetAction *>(a))
-            names << a->text();
+            names << a->iconText();
     }
     return names;
 }
@@ -293,6 +295,30 @@ void TestPasswordWindow::loginMenuAsksPrimaryPasswordFirst()
     QCOMPARE(prompt.seenTitle(), QStringLiteral("Password Required"));
     QCOMPARE(m_store->scripts, scripts);
     QCOMPARE(m_store->isUnlocked(), !typed.isEmpty());
+}
+
+void TestPasswordWindow::namesShownExactly()
+{
+    const QStringList names{QStringLiteral("<b>Bold</b> & co"), QStringLiteral("Tom & Jerry"),
+                            QStringLiteral("a&&b"), QStringLiteral("<img src=x>")};
+    for (const QString &name : names)
+        m_store->addCredential(name, QStringLiteral("pw"));
+
+    m_store->showPasswordWindow();
+    PasswordWindow *window = m_store->passwordWindow();
+    QCOMPARE(rowNames(window), names);
+    for (QLabel *label : window->findChild<QScrollArea *>()->widget()->findChildren<QLabel *>()) {
+        if (names.contains(label->text()))
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+    window->close();
+
+    LoginMenuWindow *menu = m_store->loginMenu();
+    m_store->showLoginMenu(100, 200, 150);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menuEntries(menu), names);
+    menu->actions().at(2)->trigger();
+    QCOMPARE(m_store->scripts, QStringList{PasswordManager::loginFormScript(names.at(1), QStringLiteral("pw"))});
 }
 
 void TestPasswordWindow::loginMenuPopupPoint()

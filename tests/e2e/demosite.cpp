@@ -1,5 +1,7 @@
 #include "demosite.h"
 
+#include "pageinput.h"
+
 #include <QFile>
 #include <QTest>
 #include <QWebEnginePage>
@@ -28,43 +30,25 @@ DemoSite::DemoSite(QObject *parent)
 
 QVariant DemoSite::evaluate(QWebEnginePage *page, const QString &script, int timeoutMs)
 {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
-        return QVariant();
-    return result;
+    return PageInput::evaluate(page, script, timeoutMs);
 }
 
 bool DemoSite::waitForBridge(QWebEnginePage *page, int timeoutMs)
 {
-    return QTest::qWaitFor(
-        [&] { return evaluate(page, QStringLiteral("typeof window.jshelper === 'object'")).toBool(); }, timeoutMs);
+    return PageInput::waitForBridge(page, timeoutMs);
 }
 
 bool DemoSite::flushBridgeCalls(QWebEnginePage *page)
 {
-    evaluate(page, QStringLiteral("window.__flushed = false;"
-                                  "jshelper.saveSuccessfulLogin(function() { window.__flushed = true; });"));
-    return QTest::qWaitFor([&] { return evaluate(page, QStringLiteral("window.__flushed")).toBool(); }, 10000);
+    return PageInput::flushBridgeCalls(page);
 }
 
 QPoint DemoSite::elementCenter(QWebEnginePage *page, const QString &selector)
 {
-    const QVariantList box = evaluate(page, QStringLiteral("(function() {"
-                                                           "  var r = document.querySelector('%1').getBoundingClientRect();"
-                                                           "  return [r.left + r.width / 2, r.top + r.height / 2];"
-                                                           "})()").arg(selector)).toList();
-    if (box.size() != 2)
-        return QPoint(-1, -1);
-    return QPoint(qRound(box.at(0).toDouble()), qRound(box.at(1).toDouble()));
+    return PageInput::elementCenter(page, selector);
 }
 
 void DemoSite::click(QWebEngineView *view, const QPoint &pos)
 {
-    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, pos);
+    PageInput::click(view, pos);
 }

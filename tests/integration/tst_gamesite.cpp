@@ -19,14 +19,26 @@ void TestGameSite::gameSiteUrl_data()
 
     const QString www = QStringLiteral("https://www.corsairgale.com/");
     QTest::newRow("game host") << www << "https://www.corsairgale.com/login" << true;
-    QTest::newRow("game host over http") << www << "http://www.corsairgale.com/?action=internalStart" << true;
-    QTest::newRow("game host other port") << www << "https://www.corsairgale.com:8443/" << true;
+    QTest::newRow("game host, explicit default port") << www << "https://www.corsairgale.com:443/" << true;
+    QTest::newRow("game host over http") << www << "http://www.corsairgale.com/?action=internalStart" << false;
+    QTest::newRow("game host other port") << www << "https://www.corsairgale.com:8443/" << false;
     QTest::newRow("host letter case") << www << "https://WWW.CorsairGale.com/" << true;
+    QTest::newRow("trailing dot") << www << "https://www.corsairgale.com./" << false;
+    QTest::newRow("user info") << www << "https://player:secret@www.corsairgale.com/" << true;
+    QTest::newRow("user info naming the game host") << www << "https://www.corsairgale.com@evil.net/" << false;
     QTest::newRow("bare domain") << www << "https://corsairgale.com/" << true;
     QTest::newRow("subdomain") << www << "https://play.corsairgale.com/game" << true;
     QTest::newRow("deeper subdomain") << www << "https://eu.play.corsairgale.com/" << true;
-    QTest::newRow("beta host") << www << "https://dev.corsairgale.veltrix-internal.net/x" << true;
-    QTest::newRow("admin host") << www << "https://admin.veltrix-internal.net/" << true;
+    QTest::newRow("subdomain over http") << www << "http://play.corsairgale.com/game" << false;
+    QTest::newRow("subdomain other port") << www << "https://play.corsairgale.com:8443/" << false;
+    QTest::newRow("beta entry") << www << "https://dev.corsairgale.veltrix-internal.net/x" << true;
+    QTest::newRow("beta entry over http") << www << "http://dev.corsairgale.veltrix-internal.net/x" << false;
+    QTest::newRow("beta host's subdomain") << www << "https://x.dev.corsairgale.veltrix-internal.net/" << false;
+    QTest::newRow("http beta entry") << www << "http://beta.corsairgale.com/" << true;
+    QTest::newRow("http beta entry over https") << www << "https://beta.corsairgale.com/" << true;
+    QTest::newRow("http beta entry other port") << www << "http://beta.corsairgale.com:8080/" << false;
+    QTest::newRow("admin entry with its port") << www << "https://admin.veltrix-internal.net:8080/x" << true;
+    QTest::newRow("admin host without its port") << www << "https://admin.veltrix-internal.net/" << false;
     QTest::newRow("other internal host") << www << "https://ops.veltrix-internal.net/" << false;
     QTest::newRow("name as prefix") << www << "https://evilcorsairgale.com/" << false;
     QTest::newRow("name as subdomain elsewhere") << www << "https://corsairgale.com.evil.net/" << false;
@@ -37,9 +49,35 @@ void TestGameSite::gameSiteUrl_data()
     QTest::newRow("other site") << www << "https://www.novadrift.com/" << false;
     QTest::newRow("empty") << www << "" << false;
 
+    // The same rule for a start address without a scheme, read the way the main window loads it.
+    const QString schemeless = QStringLiteral("www.corsairgale.com");
+    QTest::newRow("schemeless: game host over http") << schemeless << "http://www.corsairgale.com/" << false;
+    QTest::newRow("schemeless: game host over https") << schemeless << "https://www.corsairgale.com/" << true;
+    QTest::newRow("schemeless: subdomain over https") << schemeless << "https://play.corsairgale.com/" << true;
+    QTest::newRow("schemeless: other port") << schemeless << "https://www.corsairgale.com:8443/" << false;
+    const QString schemelessHttps = QStringLiteral("https://www.corsairgale.com");
+    QTest::newRow("no trailing slash") << schemelessHttps << "https://www.corsairgale.com/x" << true;
+
+    // Public suffixes: the parent of the game host is trusted only when someone can own it.
+    const QString couk = QStringLiteral("https://www.corsairgale.co.uk/");
+    QTest::newRow("co.uk: game host") << couk << "https://www.corsairgale.co.uk/" << true;
+    QTest::newRow("co.uk: registrable domain") << couk << "https://corsairgale.co.uk/" << true;
+    QTest::newRow("co.uk: subdomain") << couk << "https://eu.corsairgale.co.uk/" << true;
+    QTest::newRow("co.uk: other site on the suffix") << couk << "https://attacker.co.uk/" << false;
+    QTest::newRow("co.uk: the suffix itself") << couk << "https://co.uk/" << false;
+    const QString bare = QStringLiteral("https://corsairgale.co.uk/");
+    QTest::newRow("bare co.uk: itself") << bare << "https://corsairgale.co.uk/" << true;
+    QTest::newRow("bare co.uk: other site") << bare << "https://attacker.co.uk/" << false;
+    const QString pages = QStringLiteral("https://corsairgale.github.io/");
+    QTest::newRow("github.io: itself") << pages << "https://corsairgale.github.io/play" << true;
+    QTest::newRow("github.io: its subdomain") << pages << "https://www.corsairgale.github.io/" << true;
+    QTest::newRow("github.io: other project") << pages << "https://attacker.github.io/" << false;
+    QTest::newRow("github.io: the suffix itself") << pages << "https://github.io/" << false;
+
     const QString loopback = QStringLiteral("http://127.0.0.1:18765/");
     QTest::newRow("ip itself") << loopback << "http://127.0.0.1:18765/start.html?action=internalStart" << true;
-    QTest::newRow("ip other port") << loopback << "http://127.0.0.1:9/" << true;
+    QTest::newRow("ip over https") << loopback << "https://127.0.0.1:18765/" << true;
+    QTest::newRow("ip other port") << loopback << "http://127.0.0.1:9/" << false;
     QTest::newRow("ip: localhost is another host") << loopback << "http://localhost:18765/" << false;
     QTest::newRow("ip: no subdomains") << loopback << "http://1.127.0.0.1:18765/" << false;
     QTest::newRow("ip: other loopback address") << loopback << "http://127.0.0.2:18765/" << false;
@@ -48,6 +86,15 @@ void TestGameSite::gameSiteUrl_data()
     QTest::newRow("localhost itself") << localhost << "http://localhost:18765/" << true;
     QTest::newRow("localhost: no subdomains") << localhost << "http://evil.localhost:18765/" << false;
     QTest::newRow("localhost: ip is another host") << localhost << "http://127.0.0.1:18765/" << false;
+
+    const QString ipv6 = QStringLiteral("http://[::1]:18765/");
+    QTest::newRow("ipv6 loopback itself") << ipv6 << "http://[::1]:18765/" << true;
+    QTest::newRow("ipv6 loopback other port") << ipv6 << "http://[::1]:18766/" << false;
+
+    const QString lan = QStringLiteral("http://192.168.1.20:8080/");
+    QTest::newRow("plain http on a network address") << lan << "http://192.168.1.20:8080/" << false;
+    QTest::newRow("https on a network address") << QStringLiteral("https://192.168.1.20/") << "https://192.168.1.20/" << true;
+    QTest::newRow("network address: no neighbours") << QStringLiteral("https://192.168.1.20/") << "https://192.168.1.21/" << false;
 
     QTest::newRow("no game url") << QString() << "https://www.corsairgale.com/" << false;
 }
@@ -60,7 +107,8 @@ void TestGameSite::gameSiteUrl()
 
     GameConfig &config = LauncherConfig::instance()->gameConfig;
     config.setGameUrl(gameUrl);
-    config.setBetaUrls({QStringLiteral("https://dev.corsairgale.veltrix-internal.net/")});
+    config.setBetaUrls({QStringLiteral("https://dev.corsairgale.veltrix-internal.net/"),
+                        QStringLiteral("http://beta.corsairgale.com/")});
     config.setAdminUrls({QStringLiteral("https://admin.veltrix-internal.net:8080/tools")});
     QCOMPARE(isGameSiteUrl(QUrl(url)), expected);
 }

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QSysInfo>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <algorithm>
@@ -69,6 +70,7 @@ private slots:
 
     void eventsOfOneSecondGoAsSeparatePosts();
     void laterEventDoesNotPushTheFlushBack();
+    void bodyIsUtf8WhateverTheLocalCodePage();
     void emptyDdnaUrlMakesNoRequest();
     void environmentKeyComesFromTheInstance_data();
     void environmentKeyComesFromTheInstance();
@@ -309,6 +311,30 @@ void TrackingTest::eventsOfOneSecondGoAsSeparatePosts()
     QCOMPARE(stepsOf(requests), QStringList({"", "launcher_started", "master_selected"}));
     QCOMPARE(m_log->countStartingWith("tracking request failed"), 0);
     QTRY_COMPARE(tracking.outstandingWork(), 0);
+}
+
+void TrackingTest::bodyIsUtf8WhateverTheLocalCodePage()
+{
+    // As on a Western European Windows: the local 8-bit code page is not UTF-8.
+    QTextCodec *before = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    const QString user = QStringLiteral("J\u00fcrgen-\u6e38\u620f");
+    setPlayer(user, QStringLiteral("7"));
+    {
+        Tracking tracking;
+        tracking.addFunnelEvent(FunnelStep::LauncherStarted);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(), 1, 8000);
+        tracking.shutdown();
+    }
+    QTextCodec::setCodecForLocale(before);
+
+    const LoopbackHttpServer::Request request = m_server->requests().first();
+    QCOMPARE(request.header("content-type"), QByteArray("application/json"));
+    QVERIFY(request.body.contains((QStringLiteral("\"userID\":\"7|") + user + QLatin1Char('"')).toUtf8()));
+    QJsonParseError error;
+    const QJsonObject event = QJsonDocument::fromJson(request.body, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(event.value("userID").toString(), QStringLiteral("7|") + user);
 }
 
 void TrackingTest::laterEventDoesNotPushTheFlushBack()

@@ -1,0 +1,71 @@
+#include "pageinput.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace PageInput {
+
+QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+        return QVariant();
+    return result;
+}
+
+QPoint elementCenter(QWebEnginePage *page, const QString &selector)
+{
+    const QVariantList box = evaluate(page, QStringLiteral("(function() {"
+                                                           "  var e = document.querySelector('%1');"
+                                                           "  if (!e) return [];"
+                                                           "  var r = e.getBoundingClientRect();"
+                                                           "  return [r.left + r.width / 2, r.top + r.height / 2];"
+                                                           "})()").arg(selector)).toList();
+    if (box.size() != 2)
+        return QPoint(-1, -1);
+    return QPoint(qRound(box.at(0).toDouble()), qRound(box.at(1).toDouble()));
+}
+
+static QWidget *renderWidget(QWebEngineView *view)
+{
+    return view->focusProxy() ? view->focusProxy() : view;
+}
+
+void click(QWebEngineView *view, const QPoint &pos)
+{
+    QTest::mouseClick(renderWidget(view), Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void moveMouse(QWebEngineView *view, const QPoint &pos)
+{
+    QTest::mouseMove(renderWidget(view), pos);
+}
+
+bool waitForBridge(QWebEnginePage *page, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] { return evaluate(page, QStringLiteral("typeof window.jshelper === 'object'")).toBool(); }, timeoutMs);
+}
+
+bool flushBridgeCalls(QWebEnginePage *page)
+{
+    evaluate(page, QStringLiteral("window.__flushed = false;"
+                                  "jshelper.saveSuccessfulLogin(function() { window.__flushed = true; });"));
+    return QTest::qWaitFor([&] { return evaluate(page, QStringLiteral("window.__flushed")).toBool(); }, 10000);
+}
+
+bool load(QWebEnginePage *page, const QUrl &url, int timeoutMs)
+{
+    QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+    page->load(url);
+    return finished.wait(timeoutMs) && finished.constLast().at(0).toBool();
+}
+
+} // namespace PageInput
