@@ -6,8 +6,8 @@
 
 #include <QVBoxLayout>
 
-WebPopupWindow::WebPopupWindow(QWebEngineProfile *profile)
-    : QWidget(nullptr)
+WebPopupWindow::WebPopupWindow(QWebEngineProfile *profile, QWidget *opener)
+    : QWidget(opener, Qt::Window)
     , m_view(new WebView(this))
 {
     setAttribute(Qt::WA_DeleteOnClose, true);

@@ -5,12 +5,13 @@
 class QWebEngineProfile;
 class WebView;
 
-// Top-level window for a page's script-opened dialog window.
+// Top-level window for a page's script-opened dialog window. It belongs to the window whose page
+// opened it: when that window goes, so does the popup, and a popup never keeps the launcher running.
 class WebPopupWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit WebPopupWindow(QWebEngineProfile *profile);
+    explicit WebPopupWindow(QWebEngineProfile *profile, QWidget *opener = nullptr);
     WebView *view() const { return m_view; }
 
 private slots:

@@ -104,22 +104,30 @@ void WebView::addPageAction(QMenu *menu, QWebEnginePage::WebAction webAction)
     default:
         break;
     }
-    connect(action, &QAction::changed, action, [this, action, webAction] {
-        emit webActionEnabledChanged(webAction, action->isEnabled());
-    });
+    // The page's actions outlive the menu: one connection each, however often the menu opens.
+    connect(action, &QAction::changed, this, &WebView::onPageActionChanged, Qt::UniqueConnection);
     menu->addAction(action);
+}
+
+void WebView::onPageActionChanged()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    for (const QWebEnginePage::WebAction webAction : ContextMenuActions) {
+        if (page()->action(webAction) == action) {
+            emit webActionEnabledChanged(webAction, action->isEnabled());
+            return;
+        }
+    }
 }
 
 void WebView::contextMenuEvent(QContextMenuEvent *event)
 {
     auto *menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose, true);
-    addPageAction(menu, QWebEnginePage::Forward);
-    addPageAction(menu, QWebEnginePage::Back);
-    addPageAction(menu, QWebEnginePage::Reload);
-    addPageAction(menu, QWebEnginePage::Stop);
-    addPageAction(menu, QWebEnginePage::Copy);
-    addPageAction(menu, QWebEnginePage::Paste);
+    for (const QWebEnginePage::WebAction webAction : ContextMenuActions)
+        addPageAction(menu, webAction);
     menu->popup(event->globalPos());
 }
 
@@ -147,7 +155,7 @@ QWebEngineView *WebView::createWindow(QWebEnginePage::WebWindowType type)
     case QWebEnginePage::WebDialog: {
         if (webPage)
             webPage->clearHoveredUrl();
-        auto *popup = new WebPopupWindow(page()->profile());
+        auto *popup = new WebPopupWindow(page()->profile(), window());
         return popup->view();
     }
     default:

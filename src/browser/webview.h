@@ -24,7 +24,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
 
+private slots:
+    void onPageActionChanged();
+
 private:
+    // The context menu's entries, in their order.
+    static constexpr QWebEnginePage::WebAction ContextMenuActions[] = {
+        QWebEnginePage::Forward, QWebEnginePage::Back, QWebEnginePage::Reload,
+        QWebEnginePage::Stop,    QWebEnginePage::Copy, QWebEnginePage::Paste};
+
     void handleRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
     void addPageAction(QMenu *menu, QWebEnginePage::WebAction webAction);
 

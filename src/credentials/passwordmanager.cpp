@@ -260,6 +260,12 @@ QUrl PasswordManager::currentPageUrl() const
 
 int PasswordManager::storePendingLogin(const QString &gameName)
 {
+    // The pending pair may have been cleared since the submit (the credentials editor does that);
+    // a login without a user name is never stored.
+    if (m_pendingUsername.isEmpty()) {
+        m_pendingPassword.clear();
+        return 0;
+    }
     int error = refreshFromStore();
     if (error == 0) {
         const QList<Credential> list = m_credentials.value(gameName);

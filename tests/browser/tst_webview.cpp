@@ -14,6 +14,7 @@
 #include "webenginetestmain.h"
 
 #include <QDesktopServices>
+#include <QJsonObject>
 #include <QMenu>
 #include <QSignalSpy>
 #include <csignal>
@@ -51,6 +52,8 @@ private slots:
     void popupFollowsGeometryRequests();
     void popupRefusesNewTabAndClosesOnRequest();
     void popupClosesOnExternalAddress();
+    void closingWindowClosesItsPopups();
+    void contextMenuConnectsOnce();
 
 private:
     WebView *load(WebView *view, const QString &path);
@@ -406,6 +409,65 @@ void TestWebView::popupClosesOnExternalAddress()
     QTRY_VERIFY(popup->isVisible());
     popup->view()->setUrl(external);
     QTRY_VERIFY(popup.isNull());
+}
+
+void TestWebView::closingWindowClosesItsPopups()
+{
+    WebView *view = m_window->currentTab();
+    QVERIFY(load(view, QStringLiteral("/opener")));
+    openPopup(view, 400, 300);
+    QPointer<WebPopupWindow> popup;
+    QTRY_VERIFY((popup = findPopup()) != nullptr);
+    QTRY_VERIFY(popup->isVisible());
+
+    QSettings().setValue(QStringLiteral("userId"), QStringLiteral("12345"));  // events need a player
+    QSignalSpy events(Tracking::instance(), &Tracking::sigAdd);
+    QPointer<LauncherWindow> window = m_window.release();  // deletes itself when closed
+    window->close();
+    // Qt ends the event loop when no visible parentless window is left (lastWindowClosed, sent
+    // only inside exec()): the popup must not count as one.
+    int primaryWindows = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        primaryWindows += widget->isVisible() && !widget->parentWidget() && widget->testAttribute(Qt::WA_QuitOnClose);
+    QCOMPARE(primaryWindows, 0);
+    QTRY_VERIFY(window.isNull());
+    QTRY_VERIFY(popup.isNull());
+    int closed = 0;
+    for (const QList<QVariant> &event : qAsConst(events)) {
+        const QJsonObject params = event.at(0).toJsonObject().value(QStringLiteral("eventParams")).toObject();
+        closed += params.value(QStringLiteral("clientFunnelStep")).toString() == QLatin1String("launcher_closed") ? 1 : 0;
+    }
+    QCOMPARE(closed, 1);
+}
+
+void TestWebView::contextMenuConnectsOnce()
+{
+    WebView *view = m_window->currentTab();
+    QVERIFY(load(view, QStringLiteral("/menu")));
+    QWidget *surface = view->focusProxy();
+    QVERIFY(surface);
+    const auto openMenu = [view]() -> QMenu * {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *menu = qobject_cast<QMenu *>(widget);
+            if (menu && menu->isVisible() && menu->actions().contains(view->page()->action(QWebEnginePage::Copy)))
+                return menu;
+        }
+        return nullptr;
+    };
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+        QPointer<QMenu> menu;
+        QTRY_VERIFY((menu = openMenu()) != nullptr);
+        menu->close();
+        QTRY_VERIFY(menu.isNull());
+    }
+
+    QSignalSpy changes(view, &WebView::webActionEnabledChanged);
+    QAction *back = view->page()->action(QWebEnginePage::Back);
+    back->setEnabled(!back->isEnabled());
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.first().at(0).value<QWebEnginePage::WebAction>(), QWebEnginePage::Back);
+    QCOMPARE(changes.first().at(1).toBool(), back->isEnabled());
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestWebView)

@@ -40,6 +40,7 @@ private slots:
     void submitLoginArmsSaveOnlyWhenComplete_data();
     void submitLoginArmsSaveOnlyWhenComplete();
     void storePendingLoginKeepsSavedPassword();
+    void clearedPendingLoginIsNotStored();
     void removeCredentialRemovesFirstDuplicate();
     void clearAllKeepsFlags();
     void callsAfterWindowIsGoneDoNothing();
@@ -427,6 +428,17 @@ void TestPasswordManager::storePendingLoginKeepsSavedPassword()
     store.submitLogin(QStringLiteral("bob"), QStringLiteral("changed"));
     QCOMPARE(store.storePendingLogin(GameName), 0);
     QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), kSaved);
+}
+
+void TestPasswordManager::clearedPendingLoginIsNotStored()
+{
+    saveLogins(kSaved);
+    PasswordManager store;
+    store.submitLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
+    // The credentials editor rewrites the logins between the submit and the internal page.
+    QCOMPARE(store.removeCredential(QStringLiteral("bob")), 0);
+    QCOMPARE(store.storePendingLogin(GameName), 0);
+    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), kSaved.mid(0, 1));
 }
 
 void TestPasswordManager::removeCredentialRemovesFirstDuplicate()

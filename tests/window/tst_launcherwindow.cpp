@@ -2,6 +2,7 @@
 #include "browser/tabwidget.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
+#include "credentials/loginmenuwindow.h"
 #include "credentials/passwordmanager.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -128,6 +130,7 @@ private:
     std::unique_ptr<TestSettings> m_settings;
     LoopbackHttpServer m_server;
     GameConfig m_originalConfig;
+    std::unique_ptr<LauncherWindow> m_storeWindow;
 };
 
 void TestLauncherWindow::initTestCase()
@@ -332,8 +335,10 @@ void TestLauncherWindow::zoomChangesEveryTab()
 void TestLauncherWindow::fullScreenTogglesBack()
 {
     auto window = makeWindow(QStringLiteral("Corsairgale"));
-    window->show();
+    // The launcher's window starts maximized.
+    window->showMaximized();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(window->isMaximized());
     QAction *fullScreen = actionTitled(menuTitled(window.get(), "&View"), "Full Screen");
     QVERIFY(fullScreen);
     QCOMPARE(fullScreen->shortcuts(), QKeySequence::keyBindings(QKeySequence::FullScreen));
@@ -457,20 +462,51 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("pending");
-    QTest::newRow("internal page, login pending") << "https://game.example/?action=internalGame" << true;
-    QTest::newRow("ordinary page, login pending") << "https://game.example/login" << true;
-    QTest::newRow("internal page, nothing pending") << "https://game.example/?action=internalMap" << false;
+    QTest::addColumn<int>("stored");
+    QTest::newRow("internal page, login pending") << "https://game.example/?action=internalGame" << true << 1;
+    QTest::newRow("ordinary page, login pending") << "https://game.example/login" << true << 0;
+    QTest::newRow("internal page, nothing pending") << "https://game.example/?action=internalMap" << false << 0;
 }
 
 void TestLauncherWindow::urlChangeConsumesPendingLogin()
 {
     QFETCH(QString, address);
     QFETCH(bool, pending);
-    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    QFETCH(int, stored);
+    // The launcher's store keeps its login menu in the first window it is attached to.
+    if (!m_storeWindow) {
+        m_storeWindow = makeWindow(QStringLiteral("Corsairgale"));
+        PasswordManager::instance()->attachToWindow(m_storeWindow.get());
+        m_storeWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_storeWindow.get()));
+    }
+    LauncherWindow *window = m_storeWindow.get();
+    LauncherConfig::instance()->gameConfig.setGameName(QStringLiteral("Corsairgale"));
+    PasswordManager *store = PasswordManager::instance();
+    store->clearAllCredentials();
+    QCOMPARE(store->addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
+    store->showLoginMenu(10, 10, 100);
+    QTRY_VERIFY(store->loginMenu()->isVisible());
+
+    // A submitted login, held until the site reaches one of its internal pages.
+    store->setRememberCheckBoxSeen(false);
+    store->submitLogin(QStringLiteral("alice"), QStringLiteral("pw-alice"));
     PasswordManager::loginSavePending = pending;
     QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("URL changed to: ") + address));
     window->handleWebViewUrlChanged(QUrl(address));
     QVERIFY(!PasswordManager::loginSavePending);
+    QVERIFY(!store->loginMenu()->isVisible());
+
+    // A later internal page stores nothing more.
+    const QUrl later(QStringLiteral("https://game.example/?action=internalMap"));
+    QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("URL changed to: ") + later.toDisplayString()));
+    window->handleWebViewUrlChanged(later);
+
+    QCOMPARE(store->refreshFromStore(), 0);
+    const QList<Credential> logins = store->credentials();
+    QCOMPARE(int(std::count(logins.cbegin(), logins.cend(), Credential(QStringLiteral("alice"), QStringLiteral("pw-alice")))),
+             stored);
+    QCOMPARE(logins.size(), 1 + stored);
 }
 
 void TestLauncherWindow::webActionWarning_data()
