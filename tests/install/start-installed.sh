@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # start-installed.sh <installed program>
-# Starts the installed launcher the way its menu entry does (the bin/ link), with -locale:de, and
+# Starts the installed launcher the way its menu entry does (the link in games/), with -locale:de, and
 # checks that it is the installed program that runs, that its window appears, that it has mapped
 # the German catalogues of its own installation (QTranslator maps the files it loads) and that it
-# starts without the Windows-only plug-in file its BrowserConfig names.
+# starts without the Windows-only plug-in file its BrowserConfig names. It needs the staged tree's
+# share/ beside the program's folder.
 set -u
 program=$1
 dir=$(dirname "$(readlink -f "$program")")
 log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 pid=
 fail() {
     echo "FAIL: $*"
@@ -21,6 +23,11 @@ pid=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "no window of the installed launcher"
 echo "window $window: $(xdotool getwindowname "$window")"
+# Desktops tie the window to its menu entry (and icon) by the entry's StartupWMClass.
+desktop=$(ls "$(dirname "$program")"/../share/applications/*.desktop)
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\"" ||
+    fail "window class $(xprop -id "$window" WM_CLASS), desktop entry says $wm_class"
 
 [ "$(readlink "/proc/$pid/exe")" = "$dir/$(basename "$program")" ] || fail "not the installed program: $(readlink "/proc/$pid/exe")"
 [ "$(readlink "/proc/$pid/cwd")" = "$dir" ] || fail "working directory $(readlink "/proc/$pid/cwd"), not $dir"
