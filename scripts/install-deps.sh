@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
-    xvfb xauth xdotool imagemagick openbox
+    xvfb xauth xdotool x11-utils imagemagick openbox
     libjs-jquery python3 openssl
+    desktop-file-utils appstream lintian dpkg-dev file
 )
 if [ "${1:-}" = "--dev" ]; then
     # benchmarks, fuzzing and sanitizers

@@ -1,0 +1,97 @@
+# Helpers that turn the compiled-in GameConfig.xml into the names an installed launcher goes by.
+
+# launcher_read_game_config(<GameConfig.xml> <prefix>)
+# Sets <prefix>_ORGANIZATION, _GAME, _VERSION, _URL and _COPYRIGHT in the caller's scope from the
+# elements of the same names. The file is read at configure time and re-read when it changes.
+function(launcher_read_game_config file prefix)
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "No game configuration at ${file}")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+    file(READ "${file}" xml)
+    # Comments could hold sample elements; only the live ones count.
+    string(REGEX REPLACE "<!--([^-]|-[^-])*-->" "" xml "${xml}")
+    foreach(pair ORGANIZATION:OrganizationName GAME:GameName VERSION:Version URL:GameURL COPYRIGHT:Copyright)
+        string(REPLACE ":" ";" pair "${pair}")
+        list(GET pair 0 key)
+        list(GET pair 1 element)
+        set(value "")
+        if(xml MATCHES "<${element}>([^<]*)</${element}>")
+            set(value "${CMAKE_MATCH_1}")
+            string(STRIP "${value}" value)
+            # The predefined entities; &amp; last, so that "&amp;lt;" stays "&lt;".
+            string(REPLACE "&lt;" "<" value "${value}")
+            string(REPLACE "&gt;" ">" value "${value}")
+            string(REPLACE "&quot;" "\"" value "${value}")
+            string(REPLACE "&apos;" "'" value "${value}")
+            string(REPLACE "&amp;" "&" value "${value}")
+        endif()
+        set(${prefix}_${key} "${value}" PARENT_SCOPE)
+    endforeach()
+endfunction()
+
+# launcher_package_name(<game name> <out>)
+# The Debian package and installed program name: the game name in lower case, every run of other
+# characters than letters and digits one dash ("Corsairgale Demo" -> corsairgale-demo).
+function(launcher_package_name game out)
+    string(TOLOWER "${game}" name)
+    string(REGEX REPLACE "[^a-z0-9]+" "-" name "${name}")
+    string(REGEX REPLACE "^-+|-+$" "" name "${name}")
+    if(NOT name MATCHES "^[a-z0-9][a-z0-9-]+$")
+        message(FATAL_ERROR "The game name \"${game}\" gives no usable package name (\"${name}\")")
+    endif()
+    set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+# launcher_application_id(<organisation> <game> <domain> <out>)
+# The reverse-DNS desktop and AppStream id: <domain>.<first word of the organisation, lower case,
+# letters and digits only>.<game name without blanks and punctuation>
+# ("Veltrix GmbH", "Corsairgale" -> com.veltrix.Corsairgale). A part that would start with a digit
+# gets a leading underscore, which the desktop entry and AppStream rules allow and D-Bus needs.
+function(launcher_application_id organization game domain out)
+    string(REGEX MATCH "[A-Za-z0-9]+" vendor "${organization}")
+    string(TOLOWER "${vendor}" vendor)
+    string(REGEX REPLACE "[^A-Za-z0-9]" "" product "${game}")
+    if(vendor STREQUAL "" OR product STREQUAL "")
+        message(FATAL_ERROR "No application id from organisation \"${organization}\" and game \"${game}\"")
+    endif()
+    set(parts "")
+    foreach(part ${domain} ${vendor} ${product})
+        if(part MATCHES "^[0-9]")
+            set(part "_${part}")
+        endif()
+        list(APPEND parts "${part}")
+    endforeach()
+    list(JOIN parts "." id)
+    set(${out} "${id}" PARENT_SCOPE)
+endfunction()
+
+# launcher_xml_escape(<text> <out>)
+# <text> made safe for element content and attribute values of the generated XML files.
+function(launcher_xml_escape text out)
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE ">" "&gt;" text "${text}")
+    string(REPLACE "\"" "&quot;" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# launcher_wrap_text(<text> <width> <out>)
+# <text> broken into lines of at most <width> characters at blanks (a longer word stays whole).
+function(launcher_wrap_text text width out)
+    string(REGEX REPLACE "[ \t\n]+" ";" words "${text}")
+    set(result "")
+    set(line "")
+    foreach(word IN LISTS words)
+        string(LENGTH "${line} ${word}" length)
+        if(line STREQUAL "")
+            set(line "${word}")
+        elseif(length GREATER width)
+            string(APPEND result "${line}\n")
+            set(line "${word}")
+        else()
+            string(APPEND line " ${word}")
+        endif()
+    endforeach()
+    set(${out} "${result}${line}" PARENT_SCOPE)
+endfunction()
