@@ -1,4 +1,4 @@
-#include "integration/urlinterceptor.h"
+#include "siterules/urlinterceptor.h"
 #include "webenginetestmain.h"
 
 #include <QtTest>

@@ -2,7 +2,7 @@
 // over all patterns, timed in alternation (A B A B ...) so that machine load hits both alike.
 //
 //   bench_matcher [pairs]      prints one line per pair and the medians and their ratio
-#include "integration/urlinterceptor.h"
+#include "siterules/urlinterceptor.h"
 #include "urlcorpus.h"
 
 #include <QApplication>

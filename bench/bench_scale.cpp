@@ -52,7 +52,7 @@ void writeLogins(PasswordManager &store, const QString &game, int count)
         settings.setArrayIndex(i);
         settings.setValue(CredentialSettings::UserNameKey, QStringLiteral("captain_%1").arg(i, 5, 10, QLatin1Char('0')));
         settings.setValue(CredentialSettings::PasswordKey,
-                          store.keyManager()->encrypt(QStringLiteral("s3cret-%1-harbour").arg(i)));
+                          store.store()->keys().encrypt(QStringLiteral("s3cret-%1-harbour").arg(i)));
     }
     settings.endArray();
 }
@@ -74,12 +74,12 @@ void credentialScale(QTextStream &out)
         const int reps = count >= 10000 ? 5 : 11;
         QVector<double> load, save, popup;
         for (int r = 0; r < reps; ++r) {
-            load.append(timeMs([&] { store.loadCredentials(true); }));
-            if (store.credentials().size() != count) {
-                out << "loaded " << store.credentials().size() << " logins, expected " << count << '\n';
+            load.append(timeMs([&] { store.store()->loadCredentials(true); }));
+            if (store.store()->credentials().size() != count) {
+                out << "loaded " << store.store()->credentials().size() << " logins, expected " << count << '\n';
                 return;
             }
-            save.append(timeMs([&] { store.saveCredentials(game); }));
+            save.append(timeMs([&] { store.store()->saveCredentials(game); }));
             popup.append(timeMs([&] {
                 store.loginMenu()->popupAt(100, 100, 300);
                 QCoreApplication::processEvents();

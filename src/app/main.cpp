@@ -1,13 +1,13 @@
 #include "app/argumentvector.h"
-#include "app/launcherwindows.h"
 #include "app/localesetup.h"
 #include "app/startup.h"
 #include "app/updatecheck.h"
 #include "config/launcherconfig.h"
 #include "credentials/passwordmanager.h"
-#include "integration/urlinterceptor.h"
+#include "siterules/urlinterceptor.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
+#include "window/launcherwindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,8 +46,9 @@ int main(int argc, char **argv)
     QDir::setCurrent(applicationDir);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons_256.ico")));
 
+    PasswordManager *credentials = PasswordManager::instance();
     if (markCredentialReset(settings))
-        PasswordManager::instance()->clearAllCredentials();
+        credentials->store()->clearAllCredentials();
 
     setupLocale(app);
     applyWebEngineDefaults();
@@ -59,14 +60,14 @@ int main(int argc, char **argv)
         return 0;
 
     // Deletes itself when closed.
-    auto *window = new LauncherWindow;
+    auto *window = new LauncherWindow(credentials);
     URLInterceptor::VXRequestInterceptor::install(window);
     applyScreenResolution(window, config->gameConfig.screenResolution());
     addLauncherWindow(window);
     window->loadHomePage();
     window->showMaximized();
 
-    PasswordManager::instance()->attachToWindow(window);
+    credentials->attachToWindow(window, window->currentPageFinder());
     Tracking::instance()->addDeviceEvent();
 
     return app.exec();

@@ -1,14 +1,13 @@
 #include "browser/tabwidget.h"
 
-#include "app/launcherwindows.h"
 #include "browser/webpage.h"
+#include "browser/webpopupwindow.h"
 #include "browser/webview.h"
-#include "integration/urlinterceptor.h"
-#include "integration/webpagefactory.h"
+#include "siterules/urlinterceptor.h"
 #include "texts/interfacetext.h"
-#include "window/launcherwindow.h"
 
 #include <QTabBar>
+#include <QWebEngineProfile>
 #include <QWebEngineHistory>
 
 namespace {
@@ -60,9 +59,11 @@ void TabWidget::triggerWebPageAction(QWebEnginePage::WebAction action)
 WebView *TabWidget::createTab(bool makeCurrent)
 {
     auto *view = new WebView;
-    view->setPage(createWebPage(view));
+    view->setPage(m_pageFactory ? m_pageFactory(view) : new WebPage(QWebEngineProfile::defaultProfile(), view));
+    view->setNewTabHandler([this] { return createTab(true); });
+    view->setPopupHandler([view] { return WebPopupWindow::openFor(view); });
     setupView(view);
-    addTab(view, interfaceText(2));
+    addTab(view, interfaceText(TextId::Loading));
     if (makeCurrent)
         setCurrentWidget(view);
     return view;
@@ -77,9 +78,9 @@ void TabWidget::closeTab(int index)
     removeTab(index);
     if (hadFocus && count() > 0)
         currentWebView()->setFocus(Qt::OtherFocusReason);
-    if (count() == 0 && !launcherWindows().isEmpty())
-        launcherWindows().first()->close();
     view->deleteLater();
+    if (count() == 0)
+        emit lastTabClosed();
 }
 
 void TabWidget::nextTab()

@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <functional>
 
 class WebView;
 
@@ -12,7 +13,13 @@ class TabWidget : public QTabWidget
 {
     Q_OBJECT
 public:
+    // Makes the page of a new tab's view (the view is the page's parent).
+    using PageFactory = std::function<QWebEnginePage *(QWidget *view)>;
+
     explicit TabWidget(QWidget *parent = nullptr);
+
+    // Without a factory, tabs get plain pages on the default profile.
+    void setPageFactory(PageFactory factory) { m_pageFactory = std::move(factory); }
 
     WebView *currentWebView() const;
     WebView *webView(int index) const;
@@ -24,6 +31,8 @@ signals:
     void urlChanged(const QUrl &url);
     void iconChanged(const QIcon &icon);
     void webActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled);
+    // The last tab was closed; the window that holds the tabs closes itself.
+    void lastTabClosed();
 
 public slots:
     void setUrl(const QUrl &url);
@@ -46,4 +55,6 @@ public slots:
 
 private:
     void setupView(WebView *view);
+
+    PageFactory m_pageFactory;
 };

@@ -2,7 +2,7 @@
 
 #include "browser/webpage.h"
 #include "browser/webview.h"
-#include "integration/urlinterceptor.h"
+#include "siterules/urlinterceptor.h"
 
 #include <QVBoxLayout>
 
@@ -20,6 +20,7 @@ WebPopupWindow::WebPopupWindow(QWebEngineProfile *profile, QWidget *opener)
 
     // On the opener's profile: same cookies and scripts, but no web channel.
     m_view->setPage(new WebPage(profile, m_view));
+    m_view->setPopupHandler([this] { return openFor(m_view); });
     m_view->setFocus(Qt::OtherFocusReason);
 
     connect(m_view, &QWebEngineView::titleChanged, this, &QWidget::setWindowTitle);
@@ -27,6 +28,12 @@ WebPopupWindow::WebPopupWindow(QWebEngineProfile *profile, QWidget *opener)
             &WebPopupWindow::handleGeometryChangeRequested);
     connect(m_view->page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
     connect(m_view, &QWebEngineView::urlChanged, this, &WebPopupWindow::onUrlChanged);
+}
+
+WebView *WebPopupWindow::openFor(WebView *opener)
+{
+    auto *popup = new WebPopupWindow(opener->page()->profile(), opener->window());
+    return popup->view();
 }
 
 void WebPopupWindow::handleGeometryChangeRequested(const QRect &newGeometry)

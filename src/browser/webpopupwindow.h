@@ -14,6 +14,9 @@ public:
     explicit WebPopupWindow(QWebEngineProfile *profile, QWidget *opener = nullptr);
     WebView *view() const { return m_view; }
 
+    // Opens a popup for a page's dialog window, owned by the window that shows the opening view.
+    static WebView *openFor(WebView *opener);
+
 private slots:
     void handleGeometryChangeRequested(const QRect &newGeometry);
     void onUrlChanged(const QUrl &url);

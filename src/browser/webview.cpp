@@ -1,12 +1,9 @@
 #include "browser/webview.h"
 
-#include "browser/tabwidget.h"
 #include "browser/webpage.h"
-#include "browser/webpopupwindow.h"
-#include "integration/urlinterceptor.h"
+#include "siterules/urlinterceptor.h"
 #include "platform/systembrowser.h"
 #include "texts/interfacetext.h"
-#include "window/launcherwindow.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -84,22 +81,22 @@ void WebView::addPageAction(QMenu *menu, QWebEnginePage::WebAction webAction)
     QAction *action = page()->action(webAction);
     switch (webAction) {
     case QWebEnginePage::Back:
-        action->setText(interfaceText(73));
+        action->setText(interfaceText(TextId::Back));
         break;
     case QWebEnginePage::Forward:
-        action->setText(interfaceText(72));
+        action->setText(interfaceText(TextId::Forward));
         break;
     case QWebEnginePage::Stop:
-        action->setText(interfaceText(75));
+        action->setText(interfaceText(TextId::Stop));
         break;
     case QWebEnginePage::Reload:
-        action->setText(interfaceText(74));
+        action->setText(interfaceText(TextId::Reload));
         break;
     case QWebEnginePage::Copy:
-        action->setText(interfaceText(76));
+        action->setText(interfaceText(TextId::Copy));
         break;
     case QWebEnginePage::Paste:
-        action->setText(interfaceText(77));
+        action->setText(interfaceText(TextId::Paste));
         break;
     default:
         break;
@@ -144,19 +141,18 @@ QWebEngineView *WebView::createWindow(QWebEnginePage::WebWindowType type)
 
     switch (type) {
     case QWebEnginePage::WebBrowserTab: {
-        // A view inside a popup window has no tab container to open the tab in.
-        auto *mainWindow = qobject_cast<LauncherWindow *>(window());
-        if (!mainWindow)
+        if (!m_newTabHandler)
             return nullptr;
         if (webPage)
             webPage->clearHoveredUrl();
-        return mainWindow->tabWidget()->createTab(true);
+        return m_newTabHandler();
     }
     case QWebEnginePage::WebDialog: {
+        if (!m_popupHandler)
+            return nullptr;
         if (webPage)
             webPage->clearHoveredUrl();
-        auto *popup = new WebPopupWindow(page()->profile(), window());
-        return popup->view();
+        return m_popupHandler();
     }
     default:
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <functional>
 
 class QAction;
 
@@ -10,7 +11,14 @@ class WebView : public QWebEngineView
 {
     Q_OBJECT
 public:
+    // Opens a new tab, or a popup window, for the page's new-window request and returns its view.
+    using WindowHandler = std::function<WebView *()>;
+
     explicit WebView(QWidget *parent = nullptr);
+
+    // A view without a handler refuses such requests (a popup window has no tabs).
+    void setNewTabHandler(WindowHandler handler) { m_newTabHandler = std::move(handler); }
+    void setPopupHandler(WindowHandler handler) { m_popupHandler = std::move(handler); }
 
     int loadProgress() const { return m_loadProgress; }
     bool isWebActionEnabled(QWebEnginePage::WebAction action) const;
@@ -38,4 +46,6 @@ private:
 
     int m_loadProgress = 0;
     QAction *m_reloadAction = nullptr;
+    WindowHandler m_newTabHandler;
+    WindowHandler m_popupHandler;
 };

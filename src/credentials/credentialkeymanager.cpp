@@ -1,29 +1,15 @@
 #include "credentials/credentialkeymanager.h"
 
-#include "credentials/credentialcipher.h"
 #include "credentials/credentialsettingskeys.h"
-#include "credentials/passwordmanager.h"
-#include "config/launcherconfig.h"
 
 #include <QCryptographicHash>
 #include <QSettings>
 
-namespace {
-using CredentialSettings::VerifierGroup;
-using CredentialSettings::VerifierKey;
-} // namespace
-
-CredentialKeyManager::CredentialKeyManager(PasswordManager *store)
-    : cipher(new CredentialCipher), m_store(store)
+CredentialKeyManager::CredentialKeyManager()
 {
-    cipher->setCompressionMode(CredentialCipher::Always);
-    cipher->setProtectionMode(CredentialCipher::Hash);
-    cipher->setKey(defaultKey());
-}
-
-CredentialKeyManager::~CredentialKeyManager()
-{
-    delete cipher;
+    m_cipher.setCompressionMode(CredentialCipher::Always);
+    m_cipher.setProtectionMode(CredentialCipher::Hash);
+    m_cipher.setKey(defaultKey());
 }
 
 quint64 CredentialKeyManager::defaultKey()
@@ -47,55 +33,27 @@ bool CredentialKeyManager::applyPasswordKey(CredentialCipher &target, const QStr
     return true;
 }
 
-int CredentialKeyManager::verifyPrimaryPassword(const QString &password)
+int CredentialKeyManager::checkVerifier(const QString &password) const
 {
     CredentialCipher candidate;
-    if (!applyPasswordKey(candidate, password))
+    bool ok = false;
+    const quint64 key = passwordKey(password, &ok);
+    if (!ok)
         return 1;
+    candidate.setKey(key);
 
     QSettings settings;
-    settings.beginGroup(VerifierGroup);
-    const QString verifier = settings.value(VerifierKey).toString();
+    settings.beginGroup(CredentialSettings::VerifierGroup);
+    const QString verifier = settings.value(CredentialSettings::VerifierKey).toString();
     settings.endGroup();
     candidate.decryptToString(verifier);
-    if (candidate.lastError() != CredentialCipher::NoError)
-        return candidate.lastError();
-
-    // A candidate that cannot read the stored logins is refused; the store keeps its key.
-    const quint64 previousKey = cipher->key();
-    applyPasswordKey(*cipher, password);
-    const int result = m_store->loadCredentials(true);
-    if (result != 0)
-        cipher->setKey(previousKey);
-    return result;
-}
-
-int CredentialKeyManager::setPrimaryPassword(const QString &password)
-{
-    // Read every stored login under the old key before anything is written under the new one.
-    const int synced = m_store->refreshFromStore();
-    if (synced != 0)
-        return synced;
-    if (!applyPasswordKey(*cipher, password))
-        return 1;
-    m_store->saveCredentials(LauncherConfig::instance()->gameConfig.gameName());
-    return 0;
-}
-
-int CredentialKeyManager::restoreDefaultKey()
-{
-    const int synced = m_store->refreshFromStore();
-    if (synced != 0)
-        return synced;
-    cipher->setKey(defaultKey());
-    m_store->saveCredentials(LauncherConfig::instance()->gameConfig.gameName());
-    return lastError();
+    return candidate.lastError();
 }
 
 QString CredentialKeyManager::encrypt(const QString &text)
 {
-    const QString result = cipher->encryptToString(text);
-    m_lastError = cipher->lastError();
+    const QString result = m_cipher.encryptToString(text);
+    m_lastError = m_cipher.lastError();
     return result;
 }
 
@@ -106,7 +64,7 @@ QString CredentialKeyManager::decrypt(const QString &text)
         m_lastError = CredentialCipher::UnknownVersion;
         return QString();
     }
-    const QString result = cipher->decryptToString(text);
-    m_lastError = cipher->lastError();
+    const QString result = m_cipher.decryptToString(text);
+    m_lastError = m_cipher.lastError();
     return result;
 }

@@ -1,29 +1,28 @@
 #pragma once
 
+#include "credentials/credentialcipher.h"
+
 #include <QString>
 #include <QtGlobal>
 
-class CredentialCipher;
-class PasswordManager;
-
-// Chooses the key of the credential store's cipher: the built-in key while no primary password is
-// set, otherwise a key derived from the primary password.
+// The key of the saved logins' cipher: the built-in key while no primary password is set,
+// otherwise a key derived from the primary password.
 class CredentialKeyManager
 {
 public:
-    explicit CredentialKeyManager(PasswordManager *store);
-    ~CredentialKeyManager();
-    CredentialKeyManager(const CredentialKeyManager &) = delete;
-    CredentialKeyManager &operator=(const CredentialKeyManager &) = delete;
+    CredentialKeyManager();
 
     static quint64 defaultKey();
     // The first 8 bytes of the SHA-256 of the password's UTF-8 form, read big-endian.
     static quint64 passwordKey(const QString &password, bool *ok);
 
     bool applyPasswordKey(CredentialCipher &cipher, const QString &password);
-    int verifyPrimaryPassword(const QString &password);
-    int setPrimaryPassword(const QString &password);
-    int restoreDefaultKey();
+    bool usePasswordKey(const QString &password) { return applyPasswordKey(m_cipher, password); }
+    void useDefaultKey() { m_cipher.setKey(defaultKey()); }
+    quint64 key() const { return m_cipher.key(); }
+    void setKey(quint64 key) { m_cipher.setKey(key); }
+    // Whether the password's key deciphers the verifier that the last save stored.
+    int checkVerifier(const QString &password) const;
 
     QString encrypt(const QString &text);
     // Stricter than the cipher's string form: a stored value that is not Base64 or too short to be
@@ -31,10 +30,9 @@ public:
     QString decrypt(const QString &text);
     int lastError() const { return m_lastError; }
 
-    CredentialCipher *credentialCipher() const { return cipher; }
+    CredentialCipher *credentialCipher() { return &m_cipher; }
 
 private:
-    CredentialCipher *cipher;
-    PasswordManager *m_store;
+    CredentialCipher m_cipher;
     int m_lastError = 0;
 };

@@ -1,16 +1,13 @@
 #include "credentials/loginmenuwindow.h"
 
-#include "config/launcherconfig.h"
-#include "credentials/passwordmanager.h"
-#include "credentials/primarypassworddialogs.h"
+#include "credentials/credentialstore.h"
 #include "texts/interfacetext.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QWidgetAction>
 
-LoginMenuWindow::LoginMenuWindow(PasswordManager *store, QWidget *parent)
+LoginMenuWindow::LoginMenuWindow(CredentialStore *store, QWidget *parent)
     : QMenu(parent), m_store(store)
 {
     setStyleSheet(QStringLiteral(
@@ -31,8 +28,7 @@ void LoginMenuWindow::popupAt(double left, double top, double width)
     clear();
     setMinimumWidth(260);
 
-    const bool decrypt = !m_store->hasPrimaryPassword() || m_store->isUnlocked();
-    if (m_store->loadCredentials(decrypt) != 0)
+    if (m_store->loadCredentials(m_store->mayDecrypt()) != 0)
         return;
     const QList<Credential> list = m_store->credentials();
     if (list.isEmpty())
@@ -47,7 +43,7 @@ void LoginMenuWindow::popupAt(double left, double top, double width)
 
 void LoginMenuWindow::addHeader()
 {
-    auto *label = new QLabel(QStringLiteral("  ") + interfaceText(4));
+    auto *label = new QLabel(QStringLiteral("  ") + interfaceText(TextId::MyCredentials));
     label->setStyleSheet(QStringLiteral(
         "QLabel { background-color: lightGray; font: bold;  font-size: 14px; border-bottom: 3px solid darkGray; "
         "border-radius: 5px; padding-right: 10px; }"));
@@ -62,40 +58,19 @@ void LoginMenuWindow::addEntry(const QString &userName)
 {
     // "&" in a name is a mnemonic marker to QAction; doubled, the player sees the name as typed.
     auto *entry = new QAction(QString(userName).replace(QLatin1Char('&'), QLatin1String("&&")), this);
-    connect(entry, &QAction::triggered, this, [this, userName] { chooseUserName(userName); });
+    connect(entry, &QAction::triggered, this, [this, userName] { emit userNameChosen(userName); });
     addAction(entry);
 }
 
 void LoginMenuWindow::addFooter()
 {
-    auto *button = new QPushButton(interfaceText(8));
+    auto *button = new QPushButton(interfaceText(TextId::Edit));
     button->setStyleSheet(QStringLiteral(
         "QPushButton { background-position: center; background-color: #008cff; border: 2px solid darkGray; "
         "font: bold; color: white; font-size: 14px; border-radius: 10px; } QPushButton:hover { font-size: 16px; }"));
     button->setFixedHeight(25);
-    connect(button, &QPushButton::clicked, this, [this] { m_store->showPasswordWindow(); });
+    connect(button, &QPushButton::clicked, this, &LoginMenuWindow::manageRequested);
     auto *footer = new QWidgetAction(this);
     footer->setDefaultWidget(button);
     addAction(footer);
-}
-
-void LoginMenuWindow::chooseUserName(const QString &userName)
-{
-    if (m_store->hasPrimaryPassword() && !m_store->isUnlocked()) {
-        // Cancelling the prompt runs nothing, so the form keeps what the player typed.
-        const auto fill = [menu = QPointer<LoginMenuWindow>(this), userName] {
-            if (menu)
-                menu->fillForm(userName);
-        };
-        m_store->primaryPasswordDialogs()->askPrimaryPassword(fill, fill);
-    } else {
-        fillForm(userName);
-    }
-}
-
-void LoginMenuWindow::fillForm(const QString &userName)
-{
-    const Credential pair = m_store->credentialFor(LauncherConfig::instance()->gameConfig.gameName(), userName);
-    m_store->fillLoginForm(pair.first, pair.second);
-    hide();
 }

@@ -3,13 +3,14 @@
 #include <QMenu>
 #include <QPoint>
 
-class PasswordManager;
+class CredentialStore;
 
 // The drop-down of saved user names beside the site's user-name field.
 class LoginMenuWindow : public QMenu
 {
+    Q_OBJECT
 public:
-    explicit LoginMenuWindow(PasswordManager *store, QWidget *parent = nullptr);
+    explicit LoginMenuWindow(CredentialStore *store, QWidget *parent = nullptr);
 
     // Rebuilds the menu from the store and pops it up beside the field; shows nothing when there
     // is no saved login or the logins cannot be read.
@@ -18,12 +19,15 @@ public:
     // Where the menu opens for a field at (left, top) of the given width, in page coordinates.
     static QPoint popupPoint(double left, double top, double width);
 
+signals:
+    void userNameChosen(const QString &userName);
+    // The footer's button: the player wants to manage the saved logins.
+    void manageRequested();
+
 private:
     void addHeader();
     void addEntry(const QString &userName);
     void addFooter();
-    void chooseUserName(const QString &userName);
-    void fillForm(const QString &userName);
 
-    PasswordManager *m_store;
+    CredentialStore *m_store;
 };

@@ -1,7 +1,6 @@
 #include "credentials/passwordeditwindow.h"
 
-#include "credentials/passwordmanager.h"
-#include "credentials/passwordwindow.h"
+#include "credentials/credentialstore.h"
 #include "texts/interfacetext.h"
 
 #include <QCloseEvent>
@@ -11,19 +10,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PasswordEditWindow::PasswordEditWindow(PasswordManager *store, QWidget *parent, Qt::WindowFlags flags,
-                                       PasswordWindow *ownerWindow)
+PasswordEditWindow::PasswordEditWindow(CredentialStore *store, QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags),
       m_store(store),
-      owner(ownerWindow),
-      usernameLabel(new QLabel(interfaceText(16))),
-      passwordLabel(new QLabel(interfaceText(17))),
+      usernameLabel(new QLabel(interfaceText(TextId::Username))),
+      passwordLabel(new QLabel(interfaceText(TextId::Password))),
       usernameEdit(new QLineEdit),
       passwordEdit(new QLineEdit),
-      actionButton(new QPushButton(interfaceText(18))),
-      cancelButton(new QPushButton(interfaceText(19)))
+      actionButton(new QPushButton(interfaceText(TextId::Add))),
+      cancelButton(new QPushButton(interfaceText(TextId::Cancel)))
 {
-    setWindowTitle(interfaceText(15));
+    setWindowTitle(interfaceText(TextId::EditTitle));
     resize(350, 150);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                    | Qt::WindowCloseButtonHint);
@@ -64,7 +61,7 @@ void PasswordEditWindow::openFor(const QString &title, const QString &userName, 
     originalPassword = password;
     usernameEdit->setText(userName);
     passwordEdit->setText(password);
-    actionButton->setText(actionText.isEmpty() ? interfaceText(18) : actionText);
+    actionButton->setText(actionText.isEmpty() ? interfaceText(TextId::Add) : actionText);
     actionButton->setFocus(Qt::OtherFocusReason);
     if (userName.isEmpty()) {
         usernameEdit->setFocus(Qt::OtherFocusReason);
@@ -93,6 +90,5 @@ void PasswordEditWindow::save()
     if (m_store->addCredential(usernameEdit->text(), passwordEdit->text()) != 0)
         return;
     close();
-    if (owner)
-        owner->refreshRows();
+    emit saved();
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 
-class PasswordManager;
-class PasswordWindow;
+class CredentialStore;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,9 +13,13 @@ class PasswordEditWindow : public QDialog
 {
     Q_OBJECT
 public:
-    PasswordEditWindow(PasswordManager *store, QWidget *parent, Qt::WindowFlags flags, PasswordWindow *owner);
+    PasswordEditWindow(CredentialStore *store, QWidget *parent, Qt::WindowFlags flags);
 
     void openFor(const QString &title, const QString &userName, const QString &password, const QString &actionText);
+
+signals:
+    // The login was stored and the dialog closed.
+    void saved();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -25,10 +27,9 @@ protected:
 private:
     void save();
 
-    PasswordManager *m_store;
+    CredentialStore *m_store;
     QString originalUsername;
     QString originalPassword;
-    QPointer<PasswordWindow> owner;
     QLabel *usernameLabel;
     QLabel *passwordLabel;
     QLineEdit *usernameEdit;

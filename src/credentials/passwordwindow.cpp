@@ -1,8 +1,7 @@
 #include "credentials/passwordwindow.h"
 
+#include "credentials/credentialstore.h"
 #include "credentials/passwordeditwindow.h"
-#include "credentials/passwordmanager.h"
-#include "credentials/primarypassworddialogs.h"
 #include "texts/interfacetext.h"
 
 #include <QCloseEvent>
@@ -16,20 +15,20 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-PasswordWindow::PasswordWindow(PasswordManager *store, QWidget *parent, Qt::WindowFlags flags)
+PasswordWindow::PasswordWindow(CredentialStore *store, QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags),
       m_store(store),
-      editWindow(new PasswordEditWindow(store, parent, Qt::WindowFlags(), this)),
+      editWindow(new PasswordEditWindow(store, parent, Qt::WindowFlags())),
       layout(new QGridLayout),
       scrollArea(new QScrollArea),
       buttonBox(new QGroupBox),
       infoLabel(new QLabel)
 {
-    setWindowTitle(interfaceText(4));
+    setWindowTitle(interfaceText(TextId::MyCredentials));
     resize(600, 400);
     buildButtons();
 
-    infoLabel->setText(interfaceText(53));
+    infoLabel->setText(interfaceText(TextId::SharedComputerHint));
     infoLabel->setAlignment(Qt::AlignCenter);
     scrollArea->setWidgetResizable(true);
 
@@ -39,6 +38,7 @@ PasswordWindow::PasswordWindow(PasswordManager *store, QWidget *parent, Qt::Wind
     layout->setSpacing(20);
     setLayout(layout);
     setModal(true);
+    connect(editWindow, &PasswordEditWindow::saved, this, &PasswordWindow::refreshRows);
 }
 
 PasswordWindow::~PasswordWindow()
@@ -48,9 +48,9 @@ PasswordWindow::~PasswordWindow()
 
 void PasswordWindow::buildButtons()
 {
-    addButton = new QPushButton(interfaceText(55));
-    setPrimaryButton = new QPushButton(interfaceText(52));
-    closeButton = new QPushButton(interfaceText(70));
+    addButton = new QPushButton(interfaceText(TextId::AddCredentials));
+    setPrimaryButton = new QPushButton(interfaceText(TextId::SetPrimaryPasswordAction));
+    closeButton = new QPushButton(interfaceText(TextId::Close));
     closeButton->setDefault(true);
 
     auto *row = new QHBoxLayout;
@@ -60,7 +60,7 @@ void PasswordWindow::buildButtons()
     buttonBox->setLayout(row);
 
     connect(addButton, &QPushButton::clicked, this, &PasswordWindow::addCredentials);
-    connect(setPrimaryButton, &QPushButton::clicked, this, &PasswordWindow::setPrimaryPassword);
+    connect(setPrimaryButton, &QPushButton::clicked, this, &PasswordWindow::primaryPasswordRequested);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -88,8 +88,8 @@ QWidget *PasswordWindow::buildRows()
         row->addWidget(userName);
         row->addWidget(new QLabel(QStringLiteral("********")));
 
-        auto *editButton = new QPushButton(interfaceText(8));
-        auto *removeButton = new QPushButton(interfaceText(9));
+        auto *editButton = new QPushButton(interfaceText(TextId::Edit));
+        auto *removeButton = new QPushButton(interfaceText(TextId::Remove));
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(10);
         buttons->addWidget(editButton);
@@ -130,35 +130,24 @@ void PasswordWindow::closeEvent(QCloseEvent *event)
 void PasswordWindow::addCredentials()
 {
     if (editWindow)
-        editWindow->openFor(interfaceText(55), QString(), QString(), QString());
-}
-
-void PasswordWindow::setPrimaryPassword()
-{
-    QPointer<PasswordWindow> self(this);
-    m_store->primaryPasswordDialogs()->showSet(
-        [self] {
-            if (self)
-                self->hidePrimaryPasswordHint();
-        },
-        PrimaryPasswordDialogs::Action());
+        editWindow->openFor(interfaceText(TextId::AddCredentials), QString(), QString(), QString());
 }
 
 void PasswordWindow::editCredential(const QString &userName, const QString &password)
 {
     if (editWindow)
-        editWindow->openFor(interfaceText(15), userName, password, interfaceText(66));
+        editWindow->openFor(interfaceText(TextId::EditTitle), userName, password, interfaceText(TextId::Save));
 }
 
 void PasswordWindow::removeCredential(QLabel *userNameLabel)
 {
     const QPointer<QLabel> label(userNameLabel);
     QMessageBox box(this);
-    box.setWindowTitle(interfaceText(14));
+    box.setWindowTitle(interfaceText(TextId::Confirm));
     box.setFixedWidth(500);
-    box.setText(interfaceText(10));
-    box.addButton(interfaceText(62), QMessageBox::NoRole);
-    QPushButton *yes = box.addButton(interfaceText(65), QMessageBox::ApplyRole);
+    box.setText(interfaceText(TextId::AreYouSure));
+    box.addButton(interfaceText(TextId::No), QMessageBox::NoRole);
+    QPushButton *yes = box.addButton(interfaceText(TextId::Yes), QMessageBox::ApplyRole);
     box.setDefaultButton(yes);
     box.exec();
     if (box.clickedButton() != yes || !label)

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 
-class PasswordManager;
+class CredentialStore;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -18,13 +18,17 @@ class PasswordWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit PasswordWindow(PasswordManager *store, QWidget *parent = nullptr,
+    explicit PasswordWindow(CredentialStore *store, QWidget *parent = nullptr,
                             Qt::WindowFlags flags = Qt::WindowFlags());
     ~PasswordWindow() override;
 
     void refreshRows();
     void hidePrimaryPasswordHint();
     PasswordEditWindow *editor() const { return editWindow; }
+
+signals:
+    // The player asked to set a primary password from here.
+    void primaryPasswordRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -34,11 +38,10 @@ private:
     void buildButtons();
     QWidget *buildRows();
     void addCredentials();
-    void setPrimaryPassword();
     void editCredential(const QString &userName, const QString &password);
     void removeCredential(QLabel *userNameLabel);
 
-    PasswordManager *m_store;
+    CredentialStore *m_store;
     QPointer<PasswordEditWindow> editWindow;  // top-level: not a child of this window
     QGridLayout *layout;
     QScrollArea *scrollArea;

@@ -1,10 +1,6 @@
 #include "credentials/primarypassworddialogs.h"
 
-#include "config/launcherconfig.h"
-#include "credentials/credentialarray.h"
-#include "credentials/credentialkeymanager.h"
-#include "credentials/credentialsettingskeys.h"
-#include "credentials/passwordmanager.h"
+#include "credentials/credentialstore.h"
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
@@ -16,7 +12,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,7 +51,7 @@ void finishDialog(QDialog *dialog, const QString &title, QVBoxLayout *layout, QH
 }
 } // namespace
 
-PrimaryPasswordDialogs::PrimaryPasswordDialogs(PasswordManager *store, QWidget *parent, Qt::WindowFlags flags)
+PrimaryPasswordDialogs::PrimaryPasswordDialogs(CredentialStore *store, QWidget *parent, Qt::WindowFlags flags)
     : m_store(store),
       setDialog(new QDialog(parent, flags)),
       enterDialog(new QDialog(parent, flags)),
@@ -79,13 +74,13 @@ PrimaryPasswordDialogs::~PrimaryPasswordDialogs()
 
 void PrimaryPasswordDialogs::buildSetDialog()
 {
-    setInfoLabel = new QLabel(interfaceText(21));
+    setInfoLabel = new QLabel(interfaceText(TextId::SetPrimaryPasswordInfo));
     setInfoLabel->setObjectName(QStringLiteral("setInfoLabel"));
     setErrorLabel = createErrorLabel(QStringLiteral("setErrorLabel"));
-    setNewEdit = createPasswordEdit(QStringLiteral("setNewEdit"), interfaceText(24));
-    setConfirmEdit = createPasswordEdit(QStringLiteral("setConfirmEdit"), interfaceText(25));
-    setButton = createButton(QStringLiteral("setButton"), interfaceText(22));
-    setCancelButton = createButton(QStringLiteral("setCancelButton"), interfaceText(23));
+    setNewEdit = createPasswordEdit(QStringLiteral("setNewEdit"), interfaceText(TextId::NewPrimaryPassword));
+    setConfirmEdit = createPasswordEdit(QStringLiteral("setConfirmEdit"), interfaceText(TextId::ConfirmPrimaryPassword));
+    setButton = createButton(QStringLiteral("setButton"), interfaceText(TextId::Set));
+    setCancelButton = createButton(QStringLiteral("setCancelButton"), interfaceText(TextId::SetCancel));
     setButton->setDefault(true);
 
     auto *layout = new QVBoxLayout;
@@ -96,7 +91,7 @@ void PrimaryPasswordDialogs::buildSetDialog()
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(setCancelButton);
     buttons->addWidget(setButton);
-    finishDialog(setDialog, interfaceText(20), layout, buttons);
+    finishDialog(setDialog, interfaceText(TextId::SetPrimaryPasswordTitle), layout, buttons);
 
     QObject::connect(setButton, &QPushButton::clicked, setDialog, [this] { onSetClicked(); });
     QObject::connect(setCancelButton, &QPushButton::clicked, setDialog, [this] { onSetCancelClicked(); });
@@ -104,16 +99,16 @@ void PrimaryPasswordDialogs::buildSetDialog()
 
 void PrimaryPasswordDialogs::buildEnterDialog()
 {
-    enterPromptLabel = new QLabel(interfaceText(28));
+    enterPromptLabel = new QLabel(interfaceText(TextId::EnterPrimaryPasswordPrompt));
     enterPromptLabel->setObjectName(QStringLiteral("enterPromptLabel"));
     enterErrorLabel = createErrorLabel(QStringLiteral("enterErrorLabel"));
-    enterEdit = createPasswordEdit(QStringLiteral("enterEdit"), interfaceText(31));
-    forgotButton = createButton(QStringLiteral("forgotButton"), interfaceText(29));
+    enterEdit = createPasswordEdit(QStringLiteral("enterEdit"), interfaceText(TextId::EnterPrimaryPassword));
+    forgotButton = createButton(QStringLiteral("forgotButton"), interfaceText(TextId::ForgotPrimaryPasswordLink));
     forgotButton->setFlat(true);
     forgotButton->setStyleSheet(QStringLiteral(
         "QPushButton  { color : blue; } QPushButton:hover {  color: blue; text-decoration: underline; }"));
-    enterOkButton = createButton(QStringLiteral("enterOkButton"), interfaceText(30));
-    enterCancelButton = createButton(QStringLiteral("enterCancelButton"), interfaceText(19));
+    enterOkButton = createButton(QStringLiteral("enterOkButton"), interfaceText(TextId::Ok));
+    enterCancelButton = createButton(QStringLiteral("enterCancelButton"), interfaceText(TextId::Cancel));
     enterOkButton->setDefault(true);
 
     auto *layout = new QVBoxLayout;
@@ -124,7 +119,7 @@ void PrimaryPasswordDialogs::buildEnterDialog()
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(enterCancelButton);
     buttons->addWidget(enterOkButton);
-    finishDialog(enterDialog, interfaceText(27), layout, buttons);
+    finishDialog(enterDialog, interfaceText(TextId::PasswordRequired), layout, buttons);
 
     QObject::connect(enterOkButton, &QPushButton::clicked, enterDialog, [this] { onEnterOkClicked(); });
     QObject::connect(enterCancelButton, &QPushButton::clicked, enterDialog, &QDialog::close);
@@ -133,16 +128,16 @@ void PrimaryPasswordDialogs::buildEnterDialog()
 
 void PrimaryPasswordDialogs::buildManageDialog()
 {
-    manageCurrentEdit = createPasswordEdit(QStringLiteral("manageCurrentEdit"), interfaceText(31));
+    manageCurrentEdit = createPasswordEdit(QStringLiteral("manageCurrentEdit"), interfaceText(TextId::EnterPrimaryPassword));
     manageCurrentErrorLabel = createErrorLabel(QStringLiteral("manageCurrentErrorLabel"));
-    manageNewEdit = createPasswordEdit(QStringLiteral("manageNewEdit"), interfaceText(24));
-    manageConfirmEdit = createPasswordEdit(QStringLiteral("manageConfirmEdit"), interfaceText(25));
+    manageNewEdit = createPasswordEdit(QStringLiteral("manageNewEdit"), interfaceText(TextId::NewPrimaryPassword));
+    manageConfirmEdit = createPasswordEdit(QStringLiteral("manageConfirmEdit"), interfaceText(TextId::ConfirmPrimaryPassword));
     manageNewErrorLabel = createErrorLabel(QStringLiteral("manageNewErrorLabel"));
     for (QLineEdit *edit : {manageCurrentEdit, manageNewEdit, manageConfirmEdit})
         edit->setFixedWidth(400);
-    removeButton = createButton(QStringLiteral("removeButton"), interfaceText(57));
-    changeButton = createButton(QStringLiteral("changeButton"), interfaceText(58));
-    manageCloseButton = createButton(QStringLiteral("manageCloseButton"), interfaceText(70));
+    removeButton = createButton(QStringLiteral("removeButton"), interfaceText(TextId::RemovePrimaryPassword));
+    changeButton = createButton(QStringLiteral("changeButton"), interfaceText(TextId::ChangePrimaryPassword));
+    manageCloseButton = createButton(QStringLiteral("manageCloseButton"), interfaceText(TextId::Close));
     manageCloseButton->setDefault(true);
 
     auto *layout = new QVBoxLayout;
@@ -156,7 +151,7 @@ void PrimaryPasswordDialogs::buildManageDialog()
     buttons->addWidget(removeButton);
     buttons->addWidget(changeButton);
     buttons->addWidget(manageCloseButton);
-    finishDialog(manageDialog, interfaceText(54), layout, buttons);
+    finishDialog(manageDialog, interfaceText(TextId::ManagePrimaryPassword), layout, buttons);
 
     QObject::connect(changeButton, &QPushButton::clicked, manageDialog, [this] { onChangeClicked(); });
     QObject::connect(removeButton, &QPushButton::clicked, manageDialog, [this] { onRemoveClicked(); });
@@ -242,23 +237,19 @@ void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction)
     if (!setDialog)
         return;  // the main window is gone
 
-    QSettings settings;
-    settings.beginGroup(CredentialSettings::CredentialsGroup);
-    const int saved = CredentialSettings::credentialArraySize(settings, LauncherConfig::instance()->gameConfig.gameName());
-    settings.endGroup();
-    if (saved > 0) {
+    if (m_store->storedLoginCount() > 0) {
         onGrantedAction();
         return;
     }
 
     QMessageBox box;
     box.setFixedSize(400, 200);
-    box.setWindowTitle(interfaceText(35));
+    box.setWindowTitle(interfaceText(TextId::RememberMyCredentials));
     box.setTextFormat(Qt::RichText);
-    box.setText(QStringLiteral("<p align='center'>") + interfaceText(36) + QStringLiteral("<br>")
-                + QStringLiteral("<p align='center'>") + interfaceText(64) + QStringLiteral("<br>"));
-    QPushButton *continueButton = box.addButton(interfaceText(37), QMessageBox::NoRole);
-    QPushButton *setPrimaryButton = box.addButton(interfaceText(38), QMessageBox::ApplyRole);
+    box.setText(QStringLiteral("<p align='center'>") + interfaceText(TextId::SaveLoginsInfo) + QStringLiteral("<br>")
+                + QStringLiteral("<p align='center'>") + interfaceText(TextId::SharedComputerAdvice) + QStringLiteral("<br>"));
+    QPushButton *continueButton = box.addButton(interfaceText(TextId::ContinueWithoutPrimaryPassword), QMessageBox::NoRole);
+    QPushButton *setPrimaryButton = box.addButton(interfaceText(TextId::SetPrimaryPasswordButton), QMessageBox::ApplyRole);
     box.setDefaultButton(setPrimaryButton);
     box.exec();
 
@@ -273,15 +264,15 @@ void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction)
 void PrimaryPasswordDialogs::onSetClicked()
 {
     if (setNewEdit->text().isEmpty()) {
-        setErrorLabel->setText(interfaceText(71));
+        setErrorLabel->setText(interfaceText(TextId::NoPrimaryPasswordEntered));
         return;
     }
     if (setNewEdit->text() != setConfirmEdit->text()) {
-        setErrorLabel->setText(interfaceText(26));
+        setErrorLabel->setText(interfaceText(TextId::PrimaryPasswordsDoNotMatch));
         return;
     }
     setErrorLabel->clear();
-    const int result = m_store->keyManager()->setPrimaryPassword(setNewEdit->text());
+    const int result = m_store->setPrimaryPassword(setNewEdit->text());
     if (result == 0) {
         setDialog->close();
         recordFunnelStep(FunnelStep::MasterOptout);
@@ -290,7 +281,7 @@ void PrimaryPasswordDialogs::onSetClicked()
         runPending(onGranted);
     } else if (result != 1) {
         // The saved logins could not be read, so nothing was re-enciphered.
-        setErrorLabel->setText(interfaceText(68));
+        setErrorLabel->setText(interfaceText(TextId::ErrorLoadingCredentials));
     }
     recordFunnelStep(FunnelStep::MasterSelected);
 }
@@ -305,13 +296,13 @@ void PrimaryPasswordDialogs::onSetCancelClicked()
 
 void PrimaryPasswordDialogs::onEnterOkClicked()
 {
-    const int result = m_store->keyManager()->verifyPrimaryPassword(enterEdit->text());
+    const int result = m_store->verifyPrimaryPassword(enterEdit->text());
     if (result == 0) {
         enterDialog->close();
         m_store->setUnlocked(true);
         runPending(onGranted);
     } else if (enterErrorLabel) {
-        enterErrorLabel->setText(interfaceText(32));
+        enterErrorLabel->setText(interfaceText(TextId::IncorrectPrimaryPassword));
     }
     recordFunnelStep(FunnelStep::MasterSelected);
 }
@@ -319,15 +310,15 @@ void PrimaryPasswordDialogs::onEnterOkClicked()
 void PrimaryPasswordDialogs::onForgotClicked()
 {
     QMessageBox box;
-    box.setWindowTitle(interfaceText(33));
+    box.setWindowTitle(interfaceText(TextId::ForgotPrimaryPasswordTitle));
     box.setFixedWidth(500);
     box.setTextFormat(Qt::RichText);
-    box.setText(QStringLiteral("<p align='center'>") + interfaceText(34) + QStringLiteral("<br>")
-                + QStringLiteral("<p align='center'> <font color='red'>") + interfaceText(60)
-                + QStringLiteral("</font> <br>") + QStringLiteral("<p align='center'>") + interfaceText(61)
+    box.setText(QStringLiteral("<p align='center'>") + interfaceText(TextId::ResetPrimaryPasswordInfo) + QStringLiteral("<br>")
+                + QStringLiteral("<p align='center'> <font color='red'>") + interfaceText(TextId::ResetRemovesLogins)
+                + QStringLiteral("</font> <br>") + QStringLiteral("<p align='center'>") + interfaceText(TextId::ProceedQuestion)
                 + QStringLiteral("<br>"));
-    box.addButton(interfaceText(62), QMessageBox::NoRole);
-    QPushButton *resetButton = box.addButton(interfaceText(63), QMessageBox::ApplyRole);
+    box.addButton(interfaceText(TextId::No), QMessageBox::NoRole);
+    QPushButton *resetButton = box.addButton(interfaceText(TextId::YesReset), QMessageBox::ApplyRole);
     box.setDefaultButton(resetButton);
     box.exec();
 
@@ -342,45 +333,45 @@ void PrimaryPasswordDialogs::onForgotClicked()
 
 void PrimaryPasswordDialogs::onChangeClicked()
 {
-    if (m_store->keyManager()->verifyPrimaryPassword(manageCurrentEdit->text()) != 0) {
-        manageCurrentErrorLabel->setText(interfaceText(32));
+    if (m_store->verifyPrimaryPassword(manageCurrentEdit->text()) != 0) {
+        manageCurrentErrorLabel->setText(interfaceText(TextId::IncorrectPrimaryPassword));
         return;
     }
     manageCurrentErrorLabel->clear();
     manageNewErrorLabel->clear();
     if (manageNewEdit->text().isEmpty()) {
-        manageNewErrorLabel->setText(interfaceText(71));
+        manageNewErrorLabel->setText(interfaceText(TextId::NoPrimaryPasswordEntered));
         return;
     }
     if (manageNewEdit->text() != manageConfirmEdit->text()) {
-        manageNewErrorLabel->setText(interfaceText(26));
+        manageNewErrorLabel->setText(interfaceText(TextId::PrimaryPasswordsDoNotMatch));
         return;
     }
     manageNewErrorLabel->clear();
-    const int result = m_store->keyManager()->setPrimaryPassword(manageNewEdit->text());
+    const int result = m_store->setPrimaryPassword(manageNewEdit->text());
     if (result == 0) {
         manageDialog->close();
         m_store->setUnlocked(true);
         m_store->setHasPrimaryPassword(true);
     } else if (result != 1) {
-        manageNewErrorLabel->setText(interfaceText(68));
+        manageNewErrorLabel->setText(interfaceText(TextId::ErrorLoadingCredentials));
     }
 }
 
 void PrimaryPasswordDialogs::onRemoveClicked()
 {
-    if (m_store->keyManager()->verifyPrimaryPassword(manageCurrentEdit->text()) != 0) {
-        manageCurrentErrorLabel->setText(interfaceText(32));
+    if (m_store->verifyPrimaryPassword(manageCurrentEdit->text()) != 0) {
+        manageCurrentErrorLabel->setText(interfaceText(TextId::IncorrectPrimaryPassword));
         return;
     }
     manageCurrentErrorLabel->clear();
 
     QMessageBox box;
-    box.setWindowTitle(interfaceText(57));
-    box.setText(interfaceText(69));
+    box.setWindowTitle(interfaceText(TextId::RemovePrimaryPassword));
+    box.setText(interfaceText(TextId::RemovePrimaryPasswordWarning));
     box.setFixedWidth(400);
-    box.addButton(interfaceText(19), QMessageBox::NoRole);
-    QPushButton *removeIt = box.addButton(interfaceText(59), QMessageBox::ApplyRole);
+    box.addButton(interfaceText(TextId::Cancel), QMessageBox::NoRole);
+    QPushButton *removeIt = box.addButton(interfaceText(TextId::YesRemoveIt), QMessageBox::ApplyRole);
     box.setDefaultButton(removeIt);
     box.exec();
 
@@ -388,7 +379,7 @@ void PrimaryPasswordDialogs::onRemoveClicked()
         if (m_store->removePrimaryPassword() == 0)
             manageDialog->close();
         else
-            manageCurrentErrorLabel->setText(interfaceText(68));
+            manageCurrentErrorLabel->setText(interfaceText(TextId::ErrorLoadingCredentials));
     }
     box.close();
 }

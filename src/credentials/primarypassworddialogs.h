@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-class PasswordManager;
+class CredentialStore;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,7 +18,7 @@ class PrimaryPasswordDialogs
 public:
     using Action = std::function<void()>;
 
-    explicit PrimaryPasswordDialogs(PasswordManager *store, QWidget *parent = nullptr,
+    explicit PrimaryPasswordDialogs(CredentialStore *store, QWidget *parent = nullptr,
                                     Qt::WindowFlags flags = Qt::WindowFlags());
     ~PrimaryPasswordDialogs();
     PrimaryPasswordDialogs(const PrimaryPasswordDialogs &) = delete;
@@ -49,7 +49,7 @@ private:
     void onRemoveClicked();
     static void recordFunnelStep(const QString &step);
 
-    PasswordManager *m_store;
+    CredentialStore *m_store;
     // The dialogs die with the main window once re-parented to it.
     QPointer<QDialog> setDialog;
     QPointer<QDialog> enterDialog;

@@ -1,98 +1,147 @@
 #include "integration/pagebridge.h"
 
-#include "credentials/passwordhelper.h"
+#include "config/launcherconfig.h"
 #include "credentials/passwordmanager.h"
-#include "integration/gamesite.h"
 #include "platform/systembrowser.h"
+#include "siterules/gamesite.h"
 
 #include <QDebug>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QVariantMap>
 #include <QWebEnginePage>
 
 namespace {
 
-PasswordHelper *sharedHelper()
+// A text such as "javascript:..." or "file:..." names a scheme of its own; "localhost:8080/x"
+// (a host with a port) does not.
+QString ownScheme(const QString &text)
 {
-    return PasswordManager::instance()->pageBridge();
+    static const QRegularExpression schemePrefix(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(?!\\d)"));
+    const QRegularExpressionMatch match = schemePrefix.match(text);
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
+}
+
+bool isWebScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 } // namespace
 
-PageBridge::PageBridge(QWebEnginePage *page, QObject *parent)
+PageBridge::PageBridge(QWebEnginePage *page, PasswordManager *credentials, QObject *parent)
+    : PageBridge([page = QPointer<QWebEnginePage>(page)] { return page ? page->url() : QUrl(); }, credentials, parent)
+{
+}
+
+PageBridge::PageBridge(PageAddress address, PasswordManager *credentials, QObject *parent)
     : QObject(parent)
-    , m_page(page)
+    , m_address(std::move(address))
+    , m_credentials(credentials)
 {
 }
 
 bool PageBridge::isTrusted(const char *call) const
 {
-    if (m_page && isGameSiteUrl(m_page->url()))
+    const QUrl address = m_address();
+    if (m_credentials && isGameSiteUrl(address))
         return true;
     qWarning().noquote() << "jshelper:" << call << "refused for page"
-                         << SystemBrowser::forLog(m_page ? m_page->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)
-                                                         : QString());
+                         << SystemBrowser::forLog(address.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
     return false;
 }
 
 void PageBridge::getLoginUsername(const QJsonValue &position, const QJsonValue &width)
 {
-    if (isTrusted("getLoginUsername"))
-        sharedHelper()->getLoginUsername(position, width);
+    if (!isTrusted("getLoginUsername"))
+        return;
+    qInfo() << width.toVariant();
+    const QVariantMap offset = position.toVariant().toMap();
+    const double left = offset.value(QStringLiteral("left")).toDouble();
+    const double top = offset.value(QStringLiteral("top")).toDouble();
+    m_credentials->showLoginMenu(left, top, width.toDouble(0.0));
 }
 
 QString PageBridge::getLoginPassword(const QString &username)
 {
     if (!isTrusted("getLoginPassword"))
         return QString();
-    return sharedHelper()->getLoginPassword(username);
+    const QString gameName = LauncherConfig::instance()->gameConfig.gameName();
+    return m_credentials->credentialFor(gameName, username).second;
 }
 
 void PageBridge::submit(const QString &username, const QString &password)
 {
     if (isTrusted("submit"))
-        sharedHelper()->submit(username, password);
+        m_credentials->submitLogin(username, password);
 }
 
 void PageBridge::saveSuccessfulLogin()
 {
-    sharedHelper()->saveSuccessfulLogin();
+    // Saving is driven by the main window's URL handler when an internal page is reached.
 }
 
-void PageBridge::openExternalLink(const QString &url)
+bool PageBridge::withinExternalLinkRate()
 {
-    if (!isTrusted("openExternalLink"))
-        return;
     // A player clicks a few links a second at most; a page that calls faster is not a player.
     if (!m_externalLinkWindow.isValid() || m_externalLinkWindow.elapsed() >= 1000) {
         m_externalLinkWindow.start();
         m_externalLinksInWindow = 0;
     }
-    if (++m_externalLinksInWindow > MaxExternalLinksPerSecond) {
-        if (m_externalLinksInWindow == MaxExternalLinksPerSecond + 1)
-            qWarning().noquote() << "jshelper: openExternalLink refused: too many calls";
+    if (++m_externalLinksInWindow <= MaxExternalLinksPerSecond)
+        return true;
+    if (m_externalLinksInWindow == MaxExternalLinksPerSecond + 1)
+        qWarning().noquote() << "jshelper: openExternalLink refused: too many calls";
+    return false;
+}
+
+void PageBridge::openExternalLink(const QString &url)
+{
+    if (!isTrusted("openExternalLink") || !withinExternalLinkRate())
+        return;
+    // A text naming a scheme of its own other than http or https (javascript:, file:, a
+    // registered protocol handler) is refused as it stands instead of being read as a host name.
+    const QString scheme = ownScheme(url);
+    QString address = url;
+    if (!address.startsWith(QLatin1String("http")))
+        address.prepend(QLatin1String("http://"));
+    const QUrl target = (!scheme.isEmpty() && !isWebScheme(scheme)) ? QUrl(url) : QUrl(address, QUrl::TolerantMode);
+    if (!isWebScheme(target.scheme().toLower()) || !SystemBrowser::isOpenable(target)) {
+        qWarning().noquote() << "refusing to open external url" << SystemBrowser::forLog(url);
         return;
     }
-    sharedHelper()->openExternalLink(url);
+    qInfo().noquote() << "opening external url " + SystemBrowser::forLog(address);
+    SystemBrowser::open(target);
 }
 
 void PageBridge::saveUserID(const QString &userId, const QString &instanceId)
 {
-    if (isTrusted("saveUserID"))
-        sharedHelper()->saveUserID(userId, instanceId);
+    if (!isTrusted("saveUserID") || userId.length() < 2 || instanceId.length() < 2)
+        return;
+    QSettings settings;
+    settings.setValue(QStringLiteral("userId"), userId);
+    settings.setValue(QStringLiteral("instance"), instanceId);
 }
 
 void PageBridge::initRememberCheckBoxTriggered()
 {
-    if (isTrusted("initRememberCheckBoxTriggered"))
-        sharedHelper()->initRememberCheckBoxTriggered();
+    if (!isTrusted("initRememberCheckBoxTriggered"))
+        return;
+    CredentialStore *store = m_credentials->store();
+    store->setRememberCheckBoxSeen(true);
+    m_credentials->setPageRememberCheckBox(store->rememberCredentials());
 }
 
 void PageBridge::onRememberCheckBoxTriggered(bool checked)
 {
-    if (isTrusted("onRememberCheckBoxTriggered"))
-        sharedHelper()->onRememberCheckBoxTriggered(checked);
+    if (!isTrusted("onRememberCheckBoxTriggered"))
+        return;
+    m_credentials->store()->setRememberCredentials(checked);
+    m_credentials->hideLoginMenu();
 }
 
 void PageBridge::onLoginInputChange(const QString &username)
 {
-    sharedHelper()->onLoginInputChange(username);
+    if (m_credentials && !username.isEmpty())
+        m_credentials->hideLoginMenu();
 }

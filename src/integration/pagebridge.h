@@ -5,20 +5,25 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
+#include <functional>
 
+class PasswordManager;
 class QWebEnginePage;
 
-// The "jshelper" object of one page. It offers the slots of the shared PasswordHelper and passes
-// the calls on, but the credential, identity and external-link calls only while the page shows the
-// game's own site: any other page reached inside the launcher gets nothing and changes nothing.
-// External links are also limited to a few a second per page.
+// The "jshelper" object of one page, published on the page's web channel. The credential,
+// identity and external-link calls are answered only while the page shows the game's own site:
+// any other page reached inside the launcher gets nothing and changes nothing. External links
+// are also limited to a few a second per page.
 class PageBridge : public QObject
 {
     Q_OBJECT
 public:
-    explicit PageBridge(QWebEnginePage *page, QObject *parent = nullptr);
+    using PageAddress = std::function<QUrl()>;
 
-    QWebEnginePage *page() const { return m_page; }
+    PageBridge(QWebEnginePage *page, PasswordManager *credentials, QObject *parent = nullptr);
+    // For a caller other than a page: the address stands for the page's.
+    PageBridge(PageAddress address, PasswordManager *credentials, QObject *parent = nullptr);
 
     static constexpr int MaxExternalLinksPerSecond = 3;
 
@@ -35,8 +40,10 @@ public slots:
 
 private:
     bool isTrusted(const char *call) const;
+    bool withinExternalLinkRate();
 
-    QPointer<QWebEnginePage> m_page;
+    PageAddress m_address;
+    QPointer<PasswordManager> m_credentials;
     QElapsedTimer m_externalLinkWindow;
     int m_externalLinksInWindow = 0;
 };

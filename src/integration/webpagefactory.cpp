@@ -61,7 +61,7 @@ const QString kLoginFormScript = QStringLiteral(
 
 } // namespace
 
-WebPage *createWebPage(QWidget *parent)
+WebPage *createWebPage(QWidget *parent, PasswordManager *credentials)
 {
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     const QString channelScript = loadWebChannelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -75,7 +75,7 @@ WebPage *createWebPage(QWidget *parent)
     page->setWebChannel(channel);
     // Each page gets its own bridge that knows which page calls it, so that only the game's
     // own site can reach the saved logins.
-    channel->registerObject(kBridgeName, new PageBridge(page, page));
+    channel->registerObject(kBridgeName, new PageBridge(page, credentials, page));
     return page;
 }
 

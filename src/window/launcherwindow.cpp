@@ -1,15 +1,16 @@
 #include "window/launcherwindow.h"
 
-#include "app/launcherwindows.h"
 #include "browser/tabwidget.h"
+#include "browser/webpage.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
-#include "credentials/loginmenuwindow.h"
 #include "credentials/passwordmanager.h"
+#include "integration/webpagefactory.h"
 #include "platform/fullscreen.h"
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
+#include "window/launcherwindows.h"
 #include "window/navigationshortcuts.h"
 #include "window/servertable.h"
 
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSettings>
@@ -39,8 +41,9 @@ QString gameName()
 }
 } // namespace
 
-LauncherWindow::LauncherWindow(QWidget *parent, Qt::WindowFlags flags)
+LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
+    , m_credentials(credentials)
     , m_tabWidget(new TabWidget(this))
     , m_progressBar(new QProgressBar(this))
 {
@@ -99,6 +102,9 @@ LauncherWindow::LauncherWindow(QWidget *parent, Qt::WindowFlags flags)
     connect(m_tabWidget, &TabWidget::webActionEnabledChanged, this,
             &LauncherWindow::handleWebActionEnabledChanged);
 
+    connect(m_tabWidget, &TabWidget::lastTabClosed, this, &QWidget::close);
+    m_tabWidget->setPageFactory([this](QWidget *view) { return createWebPage(view, m_credentials); });
+
     handleWebViewTitleChanged(QString());
     m_tabWidget->createTab(true);
 
@@ -126,6 +132,14 @@ QSize LauncherWindow::sizeHint() const
     return QSize(qRound(screen.width() * 0.9), qRound(screen.height() * 0.9));
 }
 
+std::function<QWebEnginePage *()> LauncherWindow::currentPageFinder()
+{
+    return [window = QPointer<LauncherWindow>(this)]() -> QWebEnginePage * {
+        WebView *view = window ? window->currentTab() : nullptr;
+        return view ? view->page() : nullptr;
+    };
+}
+
 void LauncherWindow::loadHomePage()
 {
     const QUrl url = QUrl::fromUserInput(LauncherConfig::instance()->gameConfig.gameUrl());
@@ -145,19 +159,19 @@ TabWidget *LauncherWindow::tabWidget() const
 
 QMenu *LauncherWindow::createFileMenu()
 {
-    auto *fileMenu = new QMenu(interfaceText(39));
-    m_homeAction = new QAction(interfaceText(40), this);
+    auto *fileMenu = new QMenu(interfaceText(TextId::FileMenu));
+    m_homeAction = new QAction(interfaceText(TextId::Home), this);
     connect(m_homeAction, &QAction::triggered, this, &LauncherWindow::loadHomePage);
     fileMenu->addAction(m_homeAction);
 
-    m_reloadAction = new QAction(interfaceText(51), this);
+    m_reloadAction = new QAction(interfaceText(TextId::ReloadCurrentPage), this);
     connect(m_reloadAction, &QAction::triggered, this, [this] {
         if (WebView *view = m_tabWidget->currentWebView())
             view->reload();
     });
     fileMenu->addAction(m_reloadAction);
 
-    auto *quitAction = new QAction(interfaceText(41), this);
+    auto *quitAction = new QAction(interfaceText(TextId::Quit), this);
     connect(quitAction, &QAction::triggered, this, &QWidget::close);
     fileMenu->addAction(quitAction);
     return fileMenu;
@@ -165,23 +179,23 @@ QMenu *LauncherWindow::createFileMenu()
 
 QMenu *LauncherWindow::createViewMenu()
 {
-    auto *viewMenu = new QMenu(interfaceText(42));
-    m_fullScreenAction = new QAction(interfaceText(43), this);
+    auto *viewMenu = new QMenu(interfaceText(TextId::ViewMenu));
+    m_fullScreenAction = new QAction(interfaceText(TextId::FullScreen), this);
     m_fullScreenAction->setShortcuts(QKeySequence::FullScreen);
     connect(m_fullScreenAction, &QAction::triggered, this, &LauncherWindow::toggleFullScreen);
     viewMenu->addAction(m_fullScreenAction);
 
-    m_zoomInAction = new QAction(interfaceText(44), this);
+    m_zoomInAction = new QAction(interfaceText(TextId::ZoomIn), this);
     m_zoomInAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     connect(m_zoomInAction, &QAction::triggered, m_tabWidget, &TabWidget::zoomIn);
     viewMenu->addAction(m_zoomInAction);
 
-    m_zoomOutAction = new QAction(interfaceText(45), this);
+    m_zoomOutAction = new QAction(interfaceText(TextId::ZoomOut), this);
     m_zoomOutAction->setShortcut(QKeySequence::ZoomOut);
     connect(m_zoomOutAction, &QAction::triggered, m_tabWidget, &TabWidget::zoomOut);
     viewMenu->addAction(m_zoomOutAction);
 
-    m_minimizeAction = new QAction(interfaceText(46), this);
+    m_minimizeAction = new QAction(interfaceText(TextId::Minimize), this);
     connect(m_minimizeAction, &QAction::triggered, this, [this] { setWindowState(Qt::WindowMinimized); });
     viewMenu->addAction(m_minimizeAction);
     return viewMenu;
@@ -189,22 +203,23 @@ QMenu *LauncherWindow::createViewMenu()
 
 QMenu *LauncherWindow::createSettingsMenu()
 {
-    auto *settingsMenu = new QMenu(interfaceText(47));
-    auto *credentialsAction = new QAction(interfaceText(4), this);
+    auto *settingsMenu = new QMenu(interfaceText(TextId::SettingsMenu));
+    auto *credentialsAction = new QAction(interfaceText(TextId::MyCredentials), this);
     connect(credentialsAction, &QAction::triggered, this, &LauncherWindow::handleShowPasswordManager);
     settingsMenu->addAction(credentialsAction);
 
-    auto *primaryPasswordAction = new QAction(interfaceText(56), this);
-    connect(primaryPasswordAction, &QAction::triggered, this, [] {
-        PasswordManager::instance()->showPrimaryPasswordSettings();
+    auto *primaryPasswordAction = new QAction(interfaceText(TextId::PrimaryPasswordMenu), this);
+    connect(primaryPasswordAction, &QAction::triggered, this, [this] {
+        if (m_credentials)
+            m_credentials->showPrimaryPasswordSettings();
     });
     settingsMenu->addAction(primaryPasswordAction);
 
-    m_clearCacheAction = new QAction(interfaceText(49), this);
+    m_clearCacheAction = new QAction(interfaceText(TextId::ClearCache), this);
     connect(m_clearCacheAction, &QAction::triggered, this, [] {
         QWebEngineProfile::defaultProfile()->clearHttpCache();
         QMessageBox box;
-        box.setText(interfaceText(50));
+        box.setText(interfaceText(TextId::CacheCleared));
         box.exec();
     });
     settingsMenu->addAction(m_clearCacheAction);
@@ -300,7 +315,8 @@ void LauncherWindow::toggleFullScreen()
 
 void LauncherWindow::handleShowPasswordManager()
 {
-    PasswordManager::instance()->showPasswordWindow();
+    if (m_credentials)
+        m_credentials->showPasswordWindow();
 }
 
 void LauncherWindow::handleShowWindowTriggered()
@@ -309,12 +325,13 @@ void LauncherWindow::handleShowWindowTriggered()
     if (!action)
         return;
     const int index = action->data().toInt();
-    const QVector<LauncherWindow *> windows = launcherWindows();
+    const QVector<QMainWindow *> windows = launcherWindows();
     if (index < 0 || index >= windows.size())
         return;
-    LauncherWindow *window = windows.at(index);
+    QMainWindow *window = windows.at(index);
     window->activateWindow();
-    if (WebView *view = window->currentTab())
+    auto *launcherWindow = qobject_cast<LauncherWindow *>(window);
+    if (WebView *view = launcherWindow ? launcherWindow->currentTab() : nullptr)
         view->setFocus(Qt::OtherFocusReason);
 }
 
@@ -335,12 +352,13 @@ void LauncherWindow::handleWebViewUrlChanged(const QUrl &url)
     qInfo().noquote() << QStringLiteral("URL changed to: %1").arg(address);
 
     // The site moves to one of its internal pages after a successful login.
-    if (address.contains(QLatin1String("internal")) && PasswordManager::loginSavePending)
-        PasswordManager::instance()->storePendingLogin(gameName());
-    PasswordManager::loginSavePending = false;
-
-    if (LoginMenuWindow *loginMenu = PasswordManager::instance()->loginMenu())
-        loginMenu->hide();
+    if (!m_credentials)
+        return;
+    CredentialStore *store = m_credentials->store();
+    if (address.contains(QLatin1String("internal")) && store->isLoginSavePending())
+        store->storePendingLogin(gameName());
+    store->setLoginSavePending(false);
+    m_credentials->hideLoginMenu();
 }
 
 void LauncherWindow::handleWebViewIconChanged(const QIcon &)

@@ -2,7 +2,9 @@
 
 #include <QMainWindow>
 #include <QWebEnginePage>
+#include <functional>
 
+class PasswordManager;
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -17,7 +19,10 @@ class LauncherWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit LauncherWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    // The credentials answer the pages' bridges and the credential menu entries; without them
+    // pages get nothing and those entries do nothing.
+    explicit LauncherWindow(PasswordManager *credentials = nullptr, QWidget *parent = nullptr,
+                            Qt::WindowFlags flags = Qt::WindowFlags());
     ~LauncherWindow() override;
 
     QSize sizeHint() const override;
@@ -25,6 +30,8 @@ public:
     void loadHomePage();
     WebView *currentTab() const;
     TabWidget *tabWidget() const;
+    // Finds the current tab's page whenever it is called; null once the window is gone.
+    std::function<QWebEnginePage *()> currentPageFinder();
 
 public slots:
     void handleShowPasswordManager();
@@ -53,6 +60,7 @@ private:
     void toggleFullScreen();
 
     bool m_exitRequested = false;
+    PasswordManager *m_credentials = nullptr;
     TabWidget *m_tabWidget = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QLineEdit *m_urlLineEdit = nullptr;

@@ -3,8 +3,9 @@
 #include "browser/webpopupwindow.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
+#include "credentials/passwordmanager.h"
 #include "integration/pagebridge.h"
-#include "integration/urlinterceptor.h"
+#include "siterules/urlinterceptor.h"
 #include "platform/systembrowser.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<TestSettings> m_settings;
     LoopbackHttpServer m_server;
     QObject m_interceptorOwner;
+    PasswordManager m_credentials;
     std::unique_ptr<LauncherWindow> m_window;
 };
 
@@ -111,7 +113,7 @@ void TestDesktopDoor::initTestCase()
 
 void TestDesktopDoor::init()
 {
-    m_window = std::make_unique<LauncherWindow>();
+    m_window = std::make_unique<LauncherWindow>(&m_credentials);
     m_window->resize(800, 600);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

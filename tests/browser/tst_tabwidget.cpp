@@ -1,6 +1,6 @@
 #include "browser/tabwidget.h"
 #include "browser/webview.h"
-#include "integration/urlinterceptor.h"
+#include "siterules/urlinterceptor.h"
 
 #include "loopbackhttpserver.h"
 #include "testsettings.h"

@@ -3,7 +3,7 @@
 #include "browser/webpopupwindow.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
-#include "integration/urlinterceptor.h"
+#include "siterules/urlinterceptor.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
 

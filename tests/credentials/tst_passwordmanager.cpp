@@ -61,25 +61,24 @@ void TestPasswordManager::initTestCase()
 void TestPasswordManager::init()
 {
     m_settings->clear();
-    PasswordManager::loginSavePending = false;
 }
 
 void TestPasswordManager::noSavedData()
 {
     PasswordManager store;
-    QCOMPARE(store.loadCredentials(true), 0);
-    QVERIFY(store.credentials().isEmpty());
-    QVERIFY(!store.hasPrimaryPassword());
-    QVERIFY(store.rememberCredentials());
+    QCOMPARE(store.store()->loadCredentials(true), 0);
+    QVERIFY(store.store()->credentials().isEmpty());
+    QVERIFY(!store.store()->hasPrimaryPassword());
+    QVERIFY(store.store()->rememberCredentials());
 }
 
 void TestPasswordManager::savedSettingsLayout()
 {
     PasswordManager store;
-    QCOMPARE(store.addCredential(QStringLiteral("alice"), QStringLiteral("Sup3rSecretA")), 0);
-    QCOMPARE(store.addCredential(QStringLiteral("bob"), QStringLiteral("Sup3rSecretB")), 0);
-    store.setHasPrimaryPassword(false);
-    store.setRememberCredentials(false);
+    QCOMPARE(store.store()->addCredential(QStringLiteral("alice"), QStringLiteral("Sup3rSecretA")), 0);
+    QCOMPARE(store.store()->addCredential(QStringLiteral("bob"), QStringLiteral("Sup3rSecretB")), 0);
+    store.store()->setHasPrimaryPassword(false);
+    store.store()->setRememberCredentials(false);
 
     const QByteArray raw = m_settings->rawContents();
     QVERIFY2(raw.contains("[47e55cef3e9bcfbc9e5a1a1913ac7f98]"), raw.constData());
@@ -110,10 +109,10 @@ void saveLogins(const QList<Credential> &logins, const QString &primaryPassword 
 {
     PasswordManager writer;
     for (const Credential &pair : logins)
-        QCOMPARE(writer.addCredential(pair.first, pair.second), 0);
+        QCOMPARE(writer.store()->addCredential(pair.first, pair.second), 0);
     if (!primaryPassword.isEmpty()) {
-        QCOMPARE(writer.keyManager()->setPrimaryPassword(primaryPassword), 0);
-        writer.setHasPrimaryPassword(true);
+        QCOMPARE(writer.store()->setPrimaryPassword(primaryPassword), 0);
+        writer.store()->setHasPrimaryPassword(true);
     }
 }
 
@@ -122,16 +121,16 @@ int runRewrite(PasswordManager &store, const QString &operation)
 {
     if (operation == QLatin1String("storePendingLogin")) {
         store.submitLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
-        return store.storePendingLogin(GameName);
+        return store.store()->storePendingLogin(GameName);
     }
     if (operation == QLatin1String("addCredential"))
-        return store.addCredential(QStringLiteral("carol"), QStringLiteral("pw-carol"));
+        return store.store()->addCredential(QStringLiteral("carol"), QStringLiteral("pw-carol"));
     if (operation == QLatin1String("removeCredential"))
-        return store.removeCredential(QStringLiteral("bob"));
+        return store.store()->removeCredential(QStringLiteral("bob"));
     if (operation == QLatin1String("setPrimaryPassword"))
-        return store.keyManager()->setPrimaryPassword(QStringLiteral("new primary"));
+        return store.store()->setPrimaryPassword(QStringLiteral("new primary"));
     if (operation == QLatin1String("restoreDefaultKey"))
-        return store.keyManager()->restoreDefaultKey();
+        return store.store()->restoreDefaultKey();
     return -1;
 }
 } // namespace
@@ -221,8 +220,8 @@ void TestPasswordManager::corruptedStoredValue()
     store.passwordWindow()->close();
 
     // Nothing that could not be read is rewritten, and the readable logins stay as they were.
-    QCOMPARE(store.addCredential(QStringLiteral("dave"), QStringLiteral("pw-dave")), error);
-    QCOMPARE(store.removeCredential(QStringLiteral("alice")), error);
+    QCOMPARE(store.store()->addCredential(QStringLiteral("dave"), QStringLiteral("pw-dave")), error);
+    QCOMPARE(store.store()->removeCredential(QStringLiteral("alice")), error);
     QCOMPARE(storedPasswordValue(0), aliceValue);
     QCOMPARE(storedPasswordValue(1), value);
     QCOMPARE(storedPasswordValue(2), carolValue);
@@ -254,10 +253,10 @@ void TestPasswordManager::damagedArraySizeReadsWhatIsThere()
     }
 
     PasswordManager store;
-    QCOMPARE(store.loadCredentials(true), 0);
-    QCOMPARE(store.credentials(), logins.mid(0, read));
-    QCOMPARE(store.loadCredentials(false), 0);
-    QCOMPARE(store.credentials().size(), read);
+    QCOMPARE(store.store()->loadCredentials(true), 0);
+    QCOMPARE(store.store()->credentials(), logins.mid(0, read));
+    QCOMPARE(store.store()->loadCredentials(false), 0);
+    QCOMPARE(store.store()->credentials().size(), read);
 }
 
 void TestPasswordManager::goldenSettingsAreRead()
@@ -279,33 +278,33 @@ void TestPasswordManager::goldenSettingsAreRead()
                           QStringLiteral("AwUqE2zvwKpTKFLdFgBGFEJJ6N33lvo9yFjfFkx/Q/cMFpcuX2kt7hubnC6h"));
     }
     PasswordManager store;
-    QCOMPARE(store.keyManager()->verifyPrimaryPassword(QStringLiteral("correct horse 7")),
+    QCOMPARE(store.store()->verifyPrimaryPassword(QStringLiteral("correct horse 7")),
              int(CredentialCipher::IntegrityFailed));
-    QCOMPARE(store.keyManager()->verifyPrimaryPassword(QStringLiteral("Correct Horse 7")), 0);
-    QCOMPARE(store.credentials(), (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("hunter2")}}));
+    QCOMPARE(store.store()->verifyPrimaryPassword(QStringLiteral("Correct Horse 7")), 0);
+    QCOMPARE(store.store()->credentials(), (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("hunter2")}}));
 }
 
 void TestPasswordManager::primaryPasswordSurvivesRestart()
 {
     {
         PasswordManager first;
-        QCOMPARE(first.addCredential(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
-        QCOMPARE(first.keyManager()->setPrimaryPassword(QStringLiteral("primary!")), 0);
-        first.setHasPrimaryPassword(true);
+        QCOMPARE(first.store()->addCredential(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
+        QCOMPARE(first.store()->setPrimaryPassword(QStringLiteral("primary!")), 0);
+        first.store()->setHasPrimaryPassword(true);
     }
     QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()).value(0).second,
              QStringLiteral("<error %1>").arg(int(CredentialCipher::IntegrityFailed)));
 
     RecordingStore second;
-    QVERIFY(second.hasPrimaryPassword());
-    QVERIFY(!second.isUnlocked());
-    QCOMPARE(second.loadCredentials(true), int(CredentialCipher::IntegrityFailed));
+    QVERIFY(second.store()->hasPrimaryPassword());
+    QVERIFY(!second.store()->isUnlocked());
+    QCOMPARE(second.store()->loadCredentials(true), int(CredentialCipher::IntegrityFailed));
     // Saving anything before the primary password is entered is refused.
-    QCOMPARE(second.addCredential(QStringLiteral("mallory"), QStringLiteral("x")), int(CredentialCipher::IntegrityFailed));
-    QCOMPARE(second.keyManager()->verifyPrimaryPassword(QStringLiteral("wrong")), int(CredentialCipher::IntegrityFailed));
-    QCOMPARE(second.keyManager()->verifyPrimaryPassword(QStringLiteral("primary!")), 0);
-    QCOMPARE(second.credentials(), (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("pw-alice")}}));
-    QCOMPARE(second.addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
+    QCOMPARE(second.store()->addCredential(QStringLiteral("mallory"), QStringLiteral("x")), int(CredentialCipher::IntegrityFailed));
+    QCOMPARE(second.store()->verifyPrimaryPassword(QStringLiteral("wrong")), int(CredentialCipher::IntegrityFailed));
+    QCOMPARE(second.store()->verifyPrimaryPassword(QStringLiteral("primary!")), 0);
+    QCOMPARE(second.store()->credentials(), (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("pw-alice")}}));
+    QCOMPARE(second.store()->addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
     QCOMPARE(storedLogins(keyOf(QStringLiteral("primary!"))),
              (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
                                 {QStringLiteral("bob"), QStringLiteral("pw-bob")}}));
@@ -330,8 +329,8 @@ void TestPasswordManager::credentialForReadsStoredLogins()
 
     PasswordManager store;  // a new run: the page asks before anything was loaded
     if (unlock) {
-        QCOMPARE(store.keyManager()->verifyPrimaryPassword(primaryPassword), 0);
-        store.setUnlocked(true);
+        QCOMPARE(store.store()->verifyPrimaryPassword(primaryPassword), 0);
+        store.store()->setUnlocked(true);
     }
     const Credential pair = store.credentialFor(GameName, QStringLiteral("bob"));
     QCOMPARE(pair.first, QStringLiteral("bob"));
@@ -371,8 +370,8 @@ void TestPasswordManager::accessTable()
     if (savedLogin)
         saveLogins(kSaved, hasPrimary ? QStringLiteral("primary") : QString());
     PasswordManager store;
-    store.setHasPrimaryPassword(hasPrimary);
-    store.setUnlocked(unlocked);
+    store.store()->setHasPrimaryPassword(hasPrimary);
+    store.store()->setUnlocked(unlocked);
 
     int grantedCount = 0;
     int cancelCount = 0;
@@ -411,12 +410,12 @@ void TestPasswordManager::submitLoginArmsSaveOnlyWhenComplete()
     QFETCH(bool, armed);
     saveLogins(kSaved);  // a saved login: the first-use prompt is skipped
     PasswordManager store;
-    store.setRememberCheckBoxSeen(checkBoxSeen);
-    store.setRememberCredentials(remember);
+    store.store()->setRememberCheckBoxSeen(checkBoxSeen);
+    store.store()->setRememberCredentials(remember);
     store.submitLogin(user, password);
-    QCOMPARE(PasswordManager::loginSavePending, armed);
+    QCOMPARE(store.store()->isLoginSavePending(), armed);
     if (armed) {
-        QCOMPARE(store.storePendingLogin(GameName), 0);
+        QCOMPARE(store.store()->storePendingLogin(GameName), 0);
         QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()).last(), Credential(user, password));
     }
 }
@@ -426,7 +425,7 @@ void TestPasswordManager::storePendingLoginKeepsSavedPassword()
     saveLogins(kSaved);
     PasswordManager store;
     store.submitLogin(QStringLiteral("bob"), QStringLiteral("changed"));
-    QCOMPARE(store.storePendingLogin(GameName), 0);
+    QCOMPARE(store.store()->storePendingLogin(GameName), 0);
     QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), kSaved);
 }
 
@@ -436,22 +435,22 @@ void TestPasswordManager::clearedPendingLoginIsNotStored()
     PasswordManager store;
     store.submitLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
     // The credentials editor rewrites the logins between the submit and the internal page.
-    QCOMPARE(store.removeCredential(QStringLiteral("bob")), 0);
-    QCOMPARE(store.storePendingLogin(GameName), 0);
+    QCOMPARE(store.store()->removeCredential(QStringLiteral("bob")), 0);
+    QCOMPARE(store.store()->storePendingLogin(GameName), 0);
     QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), kSaved.mid(0, 1));
 }
 
 void TestPasswordManager::removeCredentialRemovesFirstDuplicate()
 {
     PasswordManager store;
-    store.addCredential(QStringLiteral("alice"), QStringLiteral("first"));
-    store.addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob"));
-    store.addCredential(QStringLiteral("alice"), QStringLiteral("second"));
+    store.store()->addCredential(QStringLiteral("alice"), QStringLiteral("first"));
+    store.store()->addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob"));
+    store.store()->addCredential(QStringLiteral("alice"), QStringLiteral("second"));
     Credential pair(QStringLiteral("alice"), QString());
-    QVERIFY(store.findCredential(GameName, pair));
+    QVERIFY(store.store()->findCredential(GameName, pair));
     QCOMPARE(pair.second, QStringLiteral("first"));
-    QCOMPARE(store.removeCredential(QStringLiteral("alice")), 0);
-    QCOMPARE(store.removeCredential(QStringLiteral("nobody")), 0);
+    QCOMPARE(store.store()->removeCredential(QStringLiteral("alice")), 0);
+    QCOMPARE(store.store()->removeCredential(QStringLiteral("nobody")), 0);
     QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()),
              (QList<Credential>{{QStringLiteral("bob"), QStringLiteral("pw-bob")},
                                 {QStringLiteral("alice"), QStringLiteral("second")}}));
@@ -463,12 +462,12 @@ void TestPasswordManager::clearAllKeepsFlags()
 {
     saveLogins(kSaved);
     PasswordManager store;
-    store.setHasPrimaryPassword(true);
-    store.setRememberCredentials(false);
-    store.clearAllCredentials();
-    QVERIFY(store.credentials().isEmpty());
-    QVERIFY(store.hasPrimaryPassword());
-    QVERIFY(!store.rememberCredentials());
+    store.store()->setHasPrimaryPassword(true);
+    store.store()->setRememberCredentials(false);
+    store.store()->clearAllCredentials();
+    QVERIFY(store.store()->credentials().isEmpty());
+    QVERIFY(store.store()->hasPrimaryPassword());
+    QVERIFY(!store.store()->rememberCredentials());
     const QByteArray raw = m_settings->rawContents();
     QVERIFY(!raw.contains("47e55cef3e9bcfbc9e5a1a1913ac7f98"));
     QVERIFY(!raw.contains("d2d773c8732aca927d6983a83a905bb1"));
@@ -507,10 +506,10 @@ void TestPasswordManager::callsAfterWindowIsGoneDoNothing()
     store->showPasswordWindow();
     store->openPasswordWindow();
     store->showPrimaryPasswordSettings();
-    store->setHasPrimaryPassword(true);
+    store->store()->setHasPrimaryPassword(true);
     store->showPrimaryPasswordSettings();
     store->requestAccess([] {}, [] {}, false);
-    store->setHasPrimaryPassword(false);
+    store->store()->setHasPrimaryPassword(false);
     store->requestAccess([] {}, [] {}, false);
     store->fillLoginForm(QStringLiteral("alice"), QStringLiteral("pw-alice"));
     store->setPageRememberCheckBox(true);

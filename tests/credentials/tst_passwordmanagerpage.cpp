@@ -48,10 +48,10 @@ void TestPasswordManagerPage::initTestCase()
     });
     QVERIFY(m_server.listen());
     LauncherConfig::instance()->gameConfig.setGameUrl(m_server.url(QStringLiteral("/")).toString());
-    m_window = new LauncherWindow;
-    m_window->show();
     m_store = std::make_unique<PasswordManager>();
-    m_store->attachToWindow(m_window);
+    m_window = new LauncherWindow(m_store.get());
+    m_window->show();
+    m_store->attachToWindow(m_window, m_window->currentPageFinder());
 }
 
 void TestPasswordManagerPage::cleanupTestCase()

@@ -108,7 +108,7 @@ void TestPasswordWindow::cleanup()
 void TestPasswordWindow::rowsShowSavedLogins()
 {
     for (const Credential &pair : threeLogins())
-        m_store->addCredential(pair.first, pair.second);
+        m_store->store()->addCredential(pair.first, pair.second);
     m_store->showPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
     QVERIFY(window->isVisible());
@@ -122,7 +122,7 @@ void TestPasswordWindow::rowsShowSavedLogins()
 void TestPasswordWindow::editingFirstOfThreeMovesItLast()
 {
     for (const Credential &pair : threeLogins())
-        m_store->addCredential(pair.first, pair.second);
+        m_store->store()->addCredential(pair.first, pair.second);
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
     rowButton(window, 0, QStringLiteral("Edit"))->click();
@@ -142,7 +142,7 @@ void TestPasswordWindow::editingFirstOfThreeMovesItLast()
 
 void TestPasswordWindow::addingDuplicateNameKeepsBoth()
 {
-    m_store->addCredential(QStringLiteral("alice"), QStringLiteral("first"));
+    m_store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("first"));
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
     QVERIFY(ModalAnswerer::clickButton(window, QStringLiteral("Add Credentials")));
@@ -170,9 +170,9 @@ void TestPasswordWindow::removeAsksFirst()
 {
     QFETCH(QString, answer);
     QFETCH(QStringList, remaining);
-    m_store->addCredential(QStringLiteral("alice"), QStringLiteral("one"));
-    m_store->addCredential(QStringLiteral("bob"), QStringLiteral("two"));
-    m_store->addCredential(QStringLiteral("alice"), QStringLiteral("three"));
+    m_store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("one"));
+    m_store->store()->addCredential(QStringLiteral("bob"), QStringLiteral("two"));
+    m_store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("three"));
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
     ModalAnswerer confirm([answer](QWidget *box) { ModalAnswerer::clickButton(box, answer); });
@@ -202,7 +202,7 @@ void TestPasswordWindow::emptyFieldDoesNothing()
 {
     QFETCH(QString, user);
     QFETCH(QString, password);
-    m_store->addCredential(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    m_store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("pw-a"));
     const QByteArray before = m_settings->rawContents();
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
@@ -229,7 +229,7 @@ void TestPasswordWindow::primaryPasswordHint()
     setButton->click();
     QVERIFY(set.answered());
     QVERIFY(!setButton->isVisible());
-    QVERIFY(m_store->hasPrimaryPassword());
+    QVERIFY(m_store->store()->hasPrimaryPassword());
     window->close();
     m_store->openPasswordWindow();
     QVERIFY(!setButton->isVisible());
@@ -246,7 +246,7 @@ void TestPasswordWindow::loginMenuWithoutCredentialsShowsNothing()
 void TestPasswordWindow::loginMenuFillsForm()
 {
     for (const Credential &pair : threeLogins())
-        m_store->addCredential(pair.first, pair.second);
+        m_store->store()->addCredential(pair.first, pair.second);
     LoginMenuWindow *menu = m_store->loginMenu();
     m_store->showLoginMenu(100, 200, 150);
     QTRY_VERIFY(menu->isVisible());
@@ -271,9 +271,9 @@ void TestPasswordWindow::loginMenuAsksPrimaryPasswordFirst()
     {
         PasswordManager writer;
         for (const Credential &pair : threeLogins())
-            writer.addCredential(pair.first, pair.second);
-        QCOMPARE(writer.keyManager()->setPrimaryPassword(QStringLiteral("primary")), 0);
-        writer.setHasPrimaryPassword(true);
+            writer.store()->addCredential(pair.first, pair.second);
+        QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("primary")), 0);
+        writer.store()->setHasPrimaryPassword(true);
     }
     LoginMenuWindow *menu = m_store->loginMenu();
     m_store->showLoginMenu(100, 200, 150);
@@ -294,7 +294,7 @@ void TestPasswordWindow::loginMenuAsksPrimaryPasswordFirst()
     QVERIFY(prompt.answered());
     QCOMPARE(prompt.seenTitle(), QStringLiteral("Password Required"));
     QCOMPARE(m_store->scripts, scripts);
-    QCOMPARE(m_store->isUnlocked(), !typed.isEmpty());
+    QCOMPARE(m_store->store()->isUnlocked(), !typed.isEmpty());
 }
 
 void TestPasswordWindow::namesShownExactly()
@@ -302,7 +302,7 @@ void TestPasswordWindow::namesShownExactly()
     const QStringList names{QStringLiteral("<b>Bold</b> & co"), QStringLiteral("Tom & Jerry"),
                             QStringLiteral("a&&b"), QStringLiteral("<img src=x>")};
     for (const QString &name : names)
-        m_store->addCredential(name, QStringLiteral("pw"));
+        m_store->store()->addCredential(name, QStringLiteral("pw"));
 
     m_store->showPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
@@ -325,7 +325,7 @@ void TestPasswordWindow::loginMenuPopupPoint()
 {
     QCOMPARE(LoginMenuWindow::popupPoint(100, 200, 150), QPoint(265, 250));
     QCOMPARE(LoginMenuWindow::popupPoint(10.9, 20.7, 0.5), QPoint(26, 70));
-    m_store->addCredential(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    m_store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("pw-a"));
     LoginMenuWindow *menu = m_store->loginMenu();
     m_store->showLoginMenu(100, 200, 150);
     QTRY_VERIFY(menu->isVisible());

@@ -62,14 +62,13 @@ void TestPrimaryPasswordDialogs::init()
     m_settings->clear();
     setUserId();
     m_funnel->clear();
-    PasswordManager::loginSavePending = false;
 }
 
 void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
 {
     {
         PasswordManager writer;
-        QCOMPARE(writer.addCredential(kAlice.first, kAlice.second), 0);
+        QCOMPARE(writer.store()->addCredential(kAlice.first, kAlice.second), 0);
     }
 
     // Set, after two refused attempts.
@@ -88,8 +87,8 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
         QCOMPARE(answer.seenTitle(), QStringLiteral("Set Primary Password"));
         QCOMPARE(errors, (QStringList{QStringLiteral("Primary Passwords entered do not match"),
                                       QStringLiteral("No Primary Password entered")}));
-        QVERIFY(store.hasPrimaryPassword());
-        QVERIFY(store.isUnlocked());
+        QVERIFY(store.store()->hasPrimaryPassword());
+        QVERIFY(store.store()->isUnlocked());
         QVERIFY(!store.primaryPasswordDialogs()->setPasswordDialog()->isVisible());
         QCOMPARE(funnelSteps(*m_funnel), (QStringList{kOptout, kSelected}));
         QCOMPARE(storedLogins(keyOf(QStringLiteral("primary-1"))), QList<Credential>{kAlice});
@@ -111,8 +110,8 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     QCOMPARE(enter.seenTitle(), QStringLiteral("Password Required"));
     QCOMPARE(enterError, QStringLiteral("Incorrect Primary Password entered"));
     QCOMPARE(granted, 1);
-    QVERIFY(store.isUnlocked());
-    QCOMPARE(store.credentials(), QList<Credential>{kAlice});
+    QVERIFY(store.store()->isUnlocked());
+    QCOMPARE(store.store()->credentials(), QList<Credential>{kAlice});
     QCOMPARE(funnelSteps(*m_funnel), (QStringList{kSelected, kSelected}));
 
     // Change: wrong current password, then mismatching new ones, then a good change.
@@ -131,7 +130,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
                  QStringLiteral("Change Primary Password"));
     QVERIFY(!manage->isVisible());
     QCOMPARE(storedLogins(keyOf(QStringLiteral("primary-2"))), QList<Credential>{kAlice});
-    QVERIFY(store.hasPrimaryPassword());
+    QVERIFY(store.store()->hasPrimaryPassword());
 
     // Remove: the old password is refused, "Cancel" keeps it, "Yes, Remove it" removes it.
     store.showPrimaryPasswordSettings();
@@ -148,21 +147,21 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
                                                    "protected in case your computer is compromised."));
     }
     QVERIFY(manage->isVisible());
-    QVERIFY(store.hasPrimaryPassword());
+    QVERIFY(store.store()->hasPrimaryPassword());
     {
         ModalAnswerer yes([](QWidget *box) { ModalAnswerer::clickButton(box, QStringLiteral("Yes, Remove it")); });
         QVERIFY(ModalAnswerer::clickButton(manage, QStringLiteral("Remove Primary Password")));
         QVERIFY(yes.answered());
     }
     QVERIFY(!manage->isVisible());
-    QVERIFY(!store.hasPrimaryPassword());
+    QVERIFY(!store.store()->hasPrimaryPassword());
     QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), QList<Credential>{kAlice});
     QCOMPARE(funnelSteps(*m_funnel), QStringList());
 
     // Reset through "Forgot Primary Password?" in a later run: "No" keeps everything, "Yes, Reset"
     // drops the logins and the primary password, and the pending action does not run.
-    QCOMPARE(store.keyManager()->setPrimaryPassword(QStringLiteral("primary-3")), 0);
-    store.setHasPrimaryPassword(true);
+    QCOMPARE(store.store()->setPrimaryPassword(QStringLiteral("primary-3")), 0);
+    store.store()->setHasPrimaryPassword(true);
     RecordingStore later;
     granted = 0;
     bool stayedOpenAfterNo = false;
@@ -183,21 +182,21 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     QVERIFY(resetAnswered);
     QVERIFY(!later.primaryPasswordDialogs()->enterPasswordDialog()->isVisible());
     QCOMPARE(granted, 0);
-    QVERIFY(!later.hasPrimaryPassword());
-    QVERIFY(!later.isUnlocked());
+    QVERIFY(!later.store()->hasPrimaryPassword());
+    QVERIFY(!later.store()->isUnlocked());
     QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), QList<Credential>());
     QCOMPARE(funnelSteps(*m_funnel), QStringList());
 
     // The next submitted login goes through the first-use prompt again.
-    later.setRememberCheckBoxSeen(true);
+    later.store()->setRememberCheckBoxSeen(true);
     ModalAnswerer prompt([](QWidget *box) {
         ModalAnswerer::clickButton(box, QStringLiteral("Continue without Primary Password"));
     });
     later.submitLogin(QStringLiteral("bob"), QStringLiteral("pw-bob"));
     QVERIFY(prompt.answered());
     QCOMPARE(prompt.seenTitle(), QStringLiteral("Remember My Credentials"));
-    QVERIFY(PasswordManager::loginSavePending);
-    QCOMPARE(later.storePendingLogin(GameName), 0);
+    QVERIFY(later.store()->isLoginSavePending());
+    QCOMPARE(later.store()->storePendingLogin(GameName), 0);
     QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()),
              (QList<Credential>{{QStringLiteral("bob"), QStringLiteral("pw-bob")}}));
 }
@@ -212,14 +211,14 @@ void TestPrimaryPasswordDialogs::cancellingSetRecordsOptoutTwice()
     QVERIFY(answer.answered());
     QCOMPARE(done, 0);
     QCOMPARE(cancelled, 1);
-    QVERIFY(!store.hasPrimaryPassword());
+    QVERIFY(!store.store()->hasPrimaryPassword());
     QCOMPARE(funnelSteps(*m_funnel), (QStringList{kOptout, kOptout}));
 }
 
 void TestPrimaryPasswordDialogs::cancellingEnterRunsNothing()
 {
     PasswordManager store;
-    store.setHasPrimaryPassword(true);
+    store.store()->setHasPrimaryPassword(true);
     int granted = 0;
     int cancelled = 0;
     ModalAnswerer answer([](QWidget *d) { ModalAnswerer::clickButton(d, QStringLiteral("Cancel")); });
@@ -227,7 +226,7 @@ void TestPrimaryPasswordDialogs::cancellingEnterRunsNothing()
     QVERIFY(answer.answered());
     QCOMPARE(granted, 0);
     QCOMPARE(cancelled, 0);
-    QVERIFY(!store.isUnlocked());
+    QVERIFY(!store.store()->isUnlocked());
     QCOMPARE(funnelSteps(*m_funnel), QStringList());
 }
 
@@ -250,7 +249,7 @@ void TestPrimaryPasswordDialogs::firstUsePrompt()
     QFETCH(bool, primarySet);
     QFETCH(QStringList, steps);
     PasswordManager store;
-    store.setRememberCheckBoxSeen(true);
+    store.store()->setRememberCheckBoxSeen(true);
     QString promptText;
     std::unique_ptr<ModalAnswerer> setAnswer;
     ModalAnswerer prompt([&](QWidget *box) {
@@ -271,18 +270,18 @@ void TestPrimaryPasswordDialogs::firstUsePrompt()
     if (setAnswer)
         QCOMPARE(setAnswer->seenTitle(), QStringLiteral("Set Primary Password"));
     QCOMPARE(promptText, QStringLiteral("Remember My Credentials"));
-    QCOMPARE(PasswordManager::loginSavePending, armed);
-    QCOMPARE(store.hasPrimaryPassword(), primarySet);
+    QCOMPARE(store.store()->isLoginSavePending(), armed);
+    QCOMPARE(store.store()->hasPrimaryPassword(), primarySet);
     QCOMPARE(funnelSteps(*m_funnel), steps);
 
     // Once a login is saved the prompt never opens again.
-    PasswordManager::loginSavePending = false;
-    QCOMPARE(store.addCredential(QStringLiteral("dave"), QStringLiteral("pw-dave")), 0);
-    store.setUnlocked(true);
+    store.store()->setLoginSavePending(false);
+    QCOMPARE(store.store()->addCredential(QStringLiteral("dave"), QStringLiteral("pw-dave")), 0);
+    store.store()->setUnlocked(true);
     ModalAnswerer none([](QWidget *d) { ModalAnswerer::rejectDialog(d); });
     store.submitLogin(QStringLiteral("erin"), QStringLiteral("pw-erin"));
     QVERIFY(!none.answered());
-    QVERIFY(PasswordManager::loginSavePending);
+    QVERIFY(store.store()->isLoginSavePending());
 }
 
 void TestPrimaryPasswordDialogs::wrongCurrentPasswordComesFirst_data()
@@ -296,9 +295,9 @@ void TestPrimaryPasswordDialogs::wrongCurrentPasswordComesFirst()
 {
     QFETCH(QString, button);
     PasswordManager store;
-    QCOMPARE(store.addCredential(kAlice.first, kAlice.second), 0);
-    QCOMPARE(store.keyManager()->setPrimaryPassword(QStringLiteral("right")), 0);
-    store.setHasPrimaryPassword(true);
+    QCOMPARE(store.store()->addCredential(kAlice.first, kAlice.second), 0);
+    QCOMPARE(store.store()->setPrimaryPassword(QStringLiteral("right")), 0);
+    store.store()->setHasPrimaryPassword(true);
     store.showPrimaryPasswordSettings();
     QDialog *manage = store.primaryPasswordDialogs()->managePasswordDialog();
     QVERIFY(manage->isVisible());
@@ -306,7 +305,7 @@ void TestPrimaryPasswordDialogs::wrongCurrentPasswordComesFirst()
     QCOMPARE(labelText(manage, "manageCurrentErrorLabel"), QStringLiteral("Incorrect Primary Password entered"));
     QCOMPARE(labelText(manage, "manageNewErrorLabel"), QString());
     QVERIFY(manage->isVisible());
-    QVERIFY(store.hasPrimaryPassword());
+    QVERIFY(store.store()->hasPrimaryPassword());
     QCOMPARE(storedLogins(keyOf(QStringLiteral("right"))), QList<Credential>{kAlice});
     manage->close();
 }

@@ -4,7 +4,7 @@
 #include "credentials/loginmenuwindow.h"
 #include "credentials/passwordmanager.h"
 #include "demosite.h"
-#include "integration/urlinterceptor.h"
+#include "siterules/urlinterceptor.h"
 #include "modalanswerer.h"
 #include "testsettings.h"
 #include "urlopenrecorder.h"
@@ -64,13 +64,13 @@ void TestLoginFlow::initTestCase()
     LauncherConfig::instance()->gameConfig.setGameUrl(m_site->url(QStringLiteral("/")).toString());
     m_desktop = new UrlOpenRecorder({QStringLiteral("http"), QStringLiteral("https")}, this);
 
-    m_window = new LauncherWindow;
+    m_window = new LauncherWindow(PasswordManager::instance());
     URLInterceptor::VXRequestInterceptor::install(m_window);
     m_window->resize(1024, 768);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    PasswordManager::instance()->attachToWindow(m_window);
-    QVERIFY(PasswordManager::instance()->credentials().isEmpty());
+    PasswordManager::instance()->attachToWindow(m_window, m_window->currentPageFinder());
+    QVERIFY(PasswordManager::instance()->store()->credentials().isEmpty());
 }
 
 void TestLoginFlow::cleanupTestCase()
@@ -154,8 +154,8 @@ void TestLoginFlow::submittedLoginIsSaved()
     QVERIFY(!m_settings->rawContents().contains("s3cret"));
 
     PasswordManager *store = PasswordManager::instance();
-    QCOMPARE(store->loadCredentials(true), 0);
-    QCOMPARE(store->credentials(), QList<Credential>({{QStringLiteral("captain"), QStringLiteral("s3cret")}}));
+    QCOMPARE(store->store()->loadCredentials(true), 0);
+    QCOMPARE(store->store()->credentials(), QList<Credential>({{QStringLiteral("captain"), QStringLiteral("s3cret")}}));
 }
 
 void TestLoginFlow::savedNameFillsTheFormFromTheMenu()
@@ -202,7 +202,7 @@ void TestLoginFlow::blurFillsThePassword()
 
 void TestLoginFlow::nameIsFilledVerbatim()
 {
-    PasswordManager::instance()->addCredential(kInjectedName, kInjectedPassword);
+    PasswordManager::instance()->store()->addCredential(kInjectedName, kInjectedPassword);
     QVERIFY(load(QStringLiteral("/")));
     DemoSite::evaluate(page(), QStringLiteral("window.alerts = 0; window.alert = function() { window.alerts += 1; };"));
     // Should a dialog come up all the same, it is closed, and the test fails on its count.

@@ -4,7 +4,7 @@
 #include "credentials/passwordmanager.h"
 #include "demosite.h"
 #include "integration/pagebridge.h"
-#include "integration/urlinterceptor.h"
+#include "siterules/urlinterceptor.h"
 #include "integration/webpagefactory.h"
 #include "modalanswerer.h"
 #include "testsettings.h"
@@ -75,7 +75,7 @@ void TestPageIntegration::initTestCase()
     m_desktop = new UrlOpenRecorder({QStringLiteral("http"), QStringLiteral("https")}, this);
 
     m_view = new QWebEngineView;
-    m_view->setPage(createWebPage(m_view));
+    m_view->setPage(createWebPage(m_view, PasswordManager::instance()));
     m_view->resize(1024, 768);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view));
@@ -141,7 +141,7 @@ void TestPageIntegration::pageGetsItsOwnBridge()
     QCOMPARE(objects.keys(), QStringList{QStringLiteral("jshelper")});
     auto *bridge = qobject_cast<PageBridge *>(objects.value(QStringLiteral("jshelper")));
     QVERIFY(bridge);
-    QCOMPARE(bridge->page(), page());
+    QCOMPARE(bridge->parent(), page());
 
     // The same nine page-visible slots as the shared bridge.
     QStringList bridgeSlots;
@@ -156,7 +156,7 @@ void TestPageIntegration::pageGetsItsOwnBridge()
                                  "onRememberCheckBoxTriggered(bool)", "onLoginInputChange(QString)"}));
 
     QWebEngineView second;
-    second.setPage(createWebPage(&second));
+    second.setPage(createWebPage(&second, PasswordManager::instance()));
     QCOMPARE(second.page()->parent(), &second);
     QVERIFY(qobject_cast<WebPage *>(second.page()));
     QVERIFY(second.page()->webChannel() != channel);
@@ -167,7 +167,7 @@ void TestPageIntegration::scriptsRunOncePerDocument()
     // More pages from the factory must not stack the scripts on the shared profile.
     QWebEngineView more;
     for (int i = 0; i < 3; ++i)
-        more.setPage(createWebPage(&more));
+        more.setPage(createWebPage(&more, PasswordManager::instance()));
     QWebEngineScriptCollection *scripts = QWebEngineProfile::defaultProfile()->scripts();
     QCOMPARE(scripts->count(), 3);
     for (const char *name : {"qwebchannel.js", "documentcreation.js", "documentready.js"})
@@ -285,11 +285,11 @@ void TestPageIntegration::foreignHostGetsNothing()
     QFETCH(bool, trusted);
 
     PasswordManager *store = PasswordManager::instance();
-    store->clearAllCredentials();
-    store->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
-    store->setRememberCredentials(true);
-    store->setRememberCheckBoxSeen(false);
-    PasswordManager::loginSavePending = false;
+    store->store()->clearAllCredentials();
+    store->store()->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    store->store()->setRememberCredentials(true);
+    store->store()->setRememberCheckBoxSeen(false);
+    store->store()->setLoginSavePending(false);
     {
         QSettings settings;
         settings.setValue(QStringLiteral("userId"), QStringLiteral("before"));
@@ -317,25 +317,25 @@ void TestPageIntegration::foreignHostGetsNothing()
              trusted ? QStringLiteral("s3cret") : QString());
     QCOMPARE(QSettings().value(QStringLiteral("userId")).toString(), trusted ? QStringLiteral("12345") : QStringLiteral("before"));
     QCOMPARE(QSettings().value(QStringLiteral("instance")).toString(), trusted ? QStringLiteral("42") : QStringLiteral("before"));
-    QCOMPARE(store->rememberCheckBoxSeen(), trusted);
+    QCOMPARE(store->store()->rememberCheckBoxSeen(), trusted);
     // The trusted page turned remembering off (and so its login is not armed for saving).
-    QCOMPARE(store->rememberCredentials(), !trusted);
-    QCOMPARE(PasswordManager::loginSavePending, false);
+    QCOMPARE(store->store()->rememberCredentials(), !trusted);
+    QCOMPARE(store->store()->isLoginSavePending(), false);
     // The menu opened for the trusted page only, and was hidden again by the remember-me box.
     QVERIFY(!menu->isVisible());
 
     // With remembering on, the trusted page's login is armed for saving; the other is dropped.
-    store->setRememberCredentials(true);
-    store->setRememberCheckBoxSeen(true);
+    store->store()->setRememberCredentials(true);
+    store->store()->setRememberCheckBoxSeen(true);
     DemoSite::evaluate(page(), QStringLiteral("jshelper.submit('intruder', 'planted');"
                                               "jshelper.getLoginUsername({left: 10, top: 10}, 100);"));
     QVERIFY(DemoSite::flushBridgeCalls(page()));
-    QCOMPARE(PasswordManager::loginSavePending, trusted);
+    QCOMPARE(store->store()->isLoginSavePending(), trusted);
     QCOMPARE(menu->isVisible(), trusted);
-    QCOMPARE(store->credentials().size(), 1);
+    QCOMPARE(store->store()->credentials().size(), 1);
 
-    PasswordManager::loginSavePending = false;
-    store->setRememberCheckBoxSeen(false);
+    store->store()->setLoginSavePending(false);
+    store->store()->setRememberCheckBoxSeen(false);
     menu->hide();
 }
 

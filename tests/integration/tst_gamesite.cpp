@@ -1,5 +1,5 @@
 #include "config/launcherconfig.h"
-#include "integration/gamesite.h"
+#include "siterules/gamesite.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "integration/externalurlmatcher.h"
-#include "integration/urlinterceptor.h"
+#include "siterules/externalurlmatcher.h"
+#include "siterules/urlinterceptor.h"
 #include "urlcorpus.h"
 #include "webenginetestmain.h"
 

@@ -85,10 +85,10 @@ void BridgeHostileTest::initTestCase()
     config.setDdnaUrl(QString());
     config.setGameUrl(m_server.url(QStringLiteral("/login")).toString());
 
-    m_window = new LauncherWindow;
+    m_window = new LauncherWindow(PasswordManager::instance());
     m_window->resize(1024, 768);
     m_window->show();
-    PasswordManager::instance()->attachToWindow(m_window);
+    PasswordManager::instance()->attachToWindow(m_window, m_window->currentPageFinder());
     QVERIFY(m_window->currentTab());
 }
 
@@ -206,9 +206,9 @@ void BridgeHostileTest::hostileUserNamesRoundTrip()
                             " $('.vxgcl_login_form').submit();")
                  .arg(jsLiteral(userName), jsLiteral(password)));
     QVERIFY(flushBridge());
-    QCOMPARE(store->storePendingLogin(GameName), 0);
+    QCOMPARE(store->store()->storePendingLogin(GameName), 0);
     Credential saved(userName, QString());
-    QVERIFY(store->findCredential(GameName, saved));
+    QVERIFY(store->store()->findCredential(GameName, saved));
     QCOMPARE(saved.first, userName);
     QCOMPARE(saved.second, password);
 
@@ -239,7 +239,7 @@ void BridgeHostileTest::foreignPageStoresNothing()
     m_settings->clear();
     PasswordManager *store = PasswordManager::instance();
     QVERIFY(flushBridge());
-    QCOMPARE(store->addCredential(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
+    QCOMPARE(store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
     QSettings().sync();
     const QByteArray before = m_settings->rawContents();
     QVERIFY(!before.isEmpty());
@@ -257,7 +257,7 @@ void BridgeHostileTest::foreignPageStoresNothing()
 
     QSettings().sync();
     QCOMPARE(m_settings->rawContents(), before);
-    QVERIFY(!store->rememberCheckBoxSeen());
+    QVERIFY(!store->store()->rememberCheckBoxSeen());
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(BridgeHostileTest)

@@ -1,4 +1,4 @@
-#include "app/launcherwindows.h"
+#include "window/launcherwindows.h"
 #include "browser/tabwidget.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
@@ -124,13 +124,13 @@ private slots:
     void closingLastTabClosesWindowOnce();
 
 private:
-    std::unique_ptr<LauncherWindow> makeWindow(const QString &gameName, bool developerKey = false);
+    std::unique_ptr<LauncherWindow> makeWindow(const QString &gameName, bool developerKey = false,
+                                               PasswordManager *credentials = nullptr);
     WebView *loadInto(WebView *view, const QString &path);
 
     std::unique_ptr<TestSettings> m_settings;
     LoopbackHttpServer m_server;
     GameConfig m_originalConfig;
-    std::unique_ptr<LauncherWindow> m_storeWindow;
 };
 
 void TestLauncherWindow::initTestCase()
@@ -158,7 +158,6 @@ void TestLauncherWindow::init()
     settings.remove(QStringLiteral("kelpo"));
     settings.setValue(QStringLiteral("userId"), QStringLiteral("12345"));
     settings.setValue(QStringLiteral("instance"), QStringLiteral("7"));
-    PasswordManager::loginSavePending = false;
     m_server.clearRequests();
 }
 
@@ -167,12 +166,13 @@ void TestLauncherWindow::cleanup()
     LauncherConfig::instance()->gameConfig = m_originalConfig;
 }
 
-std::unique_ptr<LauncherWindow> TestLauncherWindow::makeWindow(const QString &gameName, bool developerKey)
+std::unique_ptr<LauncherWindow> TestLauncherWindow::makeWindow(const QString &gameName, bool developerKey,
+                                                           PasswordManager *credentials)
 {
     LauncherConfig::instance()->gameConfig.setGameName(gameName);
     if (developerKey)
         QSettings().setValue(QStringLiteral("kelpo"), QString());
-    auto window = std::make_unique<LauncherWindow>();
+    auto window = std::make_unique<LauncherWindow>(credentials);
     window->resize(800, 600);
     return window;
 }
@@ -473,28 +473,24 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin()
     QFETCH(QString, address);
     QFETCH(bool, pending);
     QFETCH(int, stored);
-    // The launcher's store keeps its login menu in the first window it is attached to.
-    if (!m_storeWindow) {
-        m_storeWindow = makeWindow(QStringLiteral("Corsairgale"));
-        PasswordManager::instance()->attachToWindow(m_storeWindow.get());
-        m_storeWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_storeWindow.get()));
-    }
-    LauncherWindow *window = m_storeWindow.get();
-    LauncherConfig::instance()->gameConfig.setGameName(QStringLiteral("Corsairgale"));
-    PasswordManager *store = PasswordManager::instance();
-    store->clearAllCredentials();
-    QCOMPARE(store->addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
+    PasswordManager manager;
+    PasswordManager *store = &manager;
+    auto window = makeWindow(QStringLiteral("Corsairgale"), false, store);
+    store->attachToWindow(window.get());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    store->store()->clearAllCredentials();
+    QCOMPARE(store->store()->addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
     store->showLoginMenu(10, 10, 100);
     QTRY_VERIFY(store->loginMenu()->isVisible());
 
     // A submitted login, held until the site reaches one of its internal pages.
-    store->setRememberCheckBoxSeen(false);
+    store->store()->setRememberCheckBoxSeen(false);
     store->submitLogin(QStringLiteral("alice"), QStringLiteral("pw-alice"));
-    PasswordManager::loginSavePending = pending;
+    store->store()->setLoginSavePending(pending);
     QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("URL changed to: ") + address));
     window->handleWebViewUrlChanged(QUrl(address));
-    QVERIFY(!PasswordManager::loginSavePending);
+    QVERIFY(!store->store()->isLoginSavePending());
     QVERIFY(!store->loginMenu()->isVisible());
 
     // A later internal page stores nothing more.
@@ -502,8 +498,8 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin()
     QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("URL changed to: ") + later.toDisplayString()));
     window->handleWebViewUrlChanged(later);
 
-    QCOMPARE(store->refreshFromStore(), 0);
-    const QList<Credential> logins = store->credentials();
+    QCOMPARE(store->store()->refreshFromStore(), 0);
+    const QList<Credential> logins = store->store()->credentials();
     QCOMPARE(int(std::count(logins.cbegin(), logins.cend(), Credential(QStringLiteral("alice"), QStringLiteral("pw-alice")))),
              stored);
     QCOMPARE(logins.size(), 1 + stored);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "integration/externalurlmatcher.h"
+#include "siterules/externalurlmatcher.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "integration/externalurlmatcher.h"
+#include "siterules/externalurlmatcher.h"
 
 #include <QVarLengthArray>
 

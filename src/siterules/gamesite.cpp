@@ -1,4 +1,4 @@
-#include "integration/gamesite.h"
+#include "siterules/gamesite.h"
 
 #include "config/launcherconfig.h"
 

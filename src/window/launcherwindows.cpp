@@ -1,14 +1,14 @@
-#include "app/launcherwindows.h"
+#include "window/launcherwindows.h"
 
-#include "window/launcherwindow.h"
+#include <QMainWindow>
 
-QVector<LauncherWindow *> &launcherWindows()
+QVector<QMainWindow *> &launcherWindows()
 {
-    static QVector<LauncherWindow *> windows;
+    static QVector<QMainWindow *> windows;
     return windows;
 }
 
-void addLauncherWindow(LauncherWindow *window)
+void addLauncherWindow(QMainWindow *window)
 {
     if (launcherWindows().contains(window))
         return;

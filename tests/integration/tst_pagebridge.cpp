@@ -1,6 +1,7 @@
 #include "credentials/loginmenuwindow.h"
-#include "credentials/passwordhelper.h"
+#include "config/launcherconfig.h"
 #include "credentials/passwordmanager.h"
+#include "integration/pagebridge.h"
 #include "testsettings.h"
 #include "urlopenrecorder.h"
 
@@ -11,7 +12,7 @@
 #include <QtTest>
 #include <memory>
 
-class TestPasswordHelper : public QObject
+class TestPageBridge : public QObject
 {
     Q_OBJECT
 private slots:
@@ -28,24 +29,28 @@ private slots:
     void menuHiddenByInputAndRememberBox();
 
 private:
-    PasswordHelper *helper() const { return PasswordManager::instance()->pageBridge(); }
+    PageBridge *helper() const { return m_bridge.get(); }
     std::unique_ptr<TestSettings> m_settings;
+    PasswordManager m_credentials;
+    // Calls as a page of the game's own site would make them.
+    std::unique_ptr<PageBridge> m_bridge;
 };
 
-void TestPasswordHelper::initTestCase()
+void TestPageBridge::initTestCase()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Veltrix GmbH"));
     QCoreApplication::setApplicationName(QStringLiteral("Corsairgale"));
     m_settings.reset(new TestSettings);
-    QVERIFY(helper());
+    m_bridge = std::make_unique<PageBridge>([] { return QUrl(LauncherConfig::instance()->gameConfig.gameUrl()); },
+                                            &m_credentials);
 }
 
-void TestPasswordHelper::cleanupTestCase()
+void TestPageBridge::cleanupTestCase()
 {
     m_settings.reset();
 }
 
-void TestPasswordHelper::openExternalLink_data()
+void TestPageBridge::openExternalLink_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("opened");  // empty: refused, nothing opens
@@ -65,7 +70,7 @@ void TestPasswordHelper::openExternalLink_data()
     QTest::newRow("empty refused") << "" << "";
 }
 
-void TestPasswordHelper::openExternalLink()
+void TestPageBridge::openExternalLink()
 {
     QFETCH(QString, text);
     QFETCH(QString, opened);
@@ -78,7 +83,9 @@ void TestPasswordHelper::openExternalLink()
     else
         QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("opening external url ") + opened));
 
-    helper()->openExternalLink(text);
+    // A bridge of its own per row: a page may open only a few links a second.
+    PageBridge bridge([] { return QUrl(LauncherConfig::instance()->gameConfig.gameUrl()); }, &m_credentials);
+    bridge.openExternalLink(text);
 
     if (opened.isEmpty()) {
         QCOMPARE(desktop.count(), 0);
@@ -88,7 +95,7 @@ void TestPasswordHelper::openExternalLink()
     }
 }
 
-void TestPasswordHelper::saveUserID_data()
+void TestPageBridge::saveUserID_data()
 {
     QTest::addColumn<QString>("userId");
     QTest::addColumn<QString>("instanceId");
@@ -101,7 +108,7 @@ void TestPasswordHelper::saveUserID_data()
     QTest::newRow("long values") << "1234567890" << "instance-42" << true;
 }
 
-void TestPasswordHelper::saveUserID()
+void TestPageBridge::saveUserID()
 {
     QFETCH(QString, userId);
     QFETCH(QString, instanceId);
@@ -118,7 +125,7 @@ void TestPasswordHelper::saveUserID()
     QCOMPARE(settings.value(QStringLiteral("instance")).toString(), written ? instanceId : QStringLiteral("before"));
 }
 
-void TestPasswordHelper::getLoginUsername_data()
+void TestPageBridge::getLoginUsername_data()
 {
     QTest::addColumn<QJsonValue>("position");
     QTest::addColumn<QJsonValue>("width");
@@ -137,15 +144,15 @@ void TestPasswordHelper::getLoginUsername_data()
     QTest::newRow("width an object") << QJsonValue(field) << QJsonValue(QJsonObject{{QStringLiteral("w"), 1}}) << QPoint(115, 250);
 }
 
-void TestPasswordHelper::getLoginUsername()
+void TestPageBridge::getLoginUsername()
 {
     QFETCH(QJsonValue, position);
     QFETCH(QJsonValue, width);
     QFETCH(QPoint, menuAt);
 
-    PasswordManager *store = PasswordManager::instance();
-    if (store->credentials().isEmpty())
-        store->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    PasswordManager *store = &m_credentials;
+    if (store->store()->credentials().isEmpty())
+        store->store()->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
     LoginMenuWindow *menu = store->loginMenu();
     QVERIFY(menu);
     menu->hide();
@@ -156,7 +163,7 @@ void TestPasswordHelper::getLoginUsername()
     menu->hide();
 }
 
-void TestPasswordHelper::getLoginPassword_data()
+void TestPageBridge::getLoginPassword_data()
 {
     QTest::addColumn<QString>("userName");
     QTest::addColumn<QString>("password");
@@ -168,23 +175,23 @@ void TestPasswordHelper::getLoginPassword_data()
     QTest::newRow("letter case differs") << "Captain" << "";
 }
 
-void TestPasswordHelper::getLoginPassword()
+void TestPageBridge::getLoginPassword()
 {
     QFETCH(QString, userName);
     QFETCH(QString, password);
 
-    PasswordManager *store = PasswordManager::instance();
-    store->clearAllCredentials();
-    store->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
-    store->addCredential(QStringLiteral("mate"), QStringLiteral("ahoy"));
+    PasswordManager *store = &m_credentials;
+    store->store()->clearAllCredentials();
+    store->store()->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    store->store()->addCredential(QStringLiteral("mate"), QStringLiteral("ahoy"));
     QCOMPARE(helper()->getLoginPassword(userName), password);
 }
 
-void TestPasswordHelper::menuHiddenByInputAndRememberBox()
+void TestPageBridge::menuHiddenByInputAndRememberBox()
 {
-    PasswordManager *store = PasswordManager::instance();
-    if (store->credentials().isEmpty())
-        store->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    PasswordManager *store = &m_credentials;
+    if (store->store()->credentials().isEmpty())
+        store->store()->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
     LoginMenuWindow *menu = store->loginMenu();
     const QJsonObject field{{QStringLiteral("left"), 10}, {QStringLiteral("top"), 10}};
 
@@ -195,18 +202,18 @@ void TestPasswordHelper::menuHiddenByInputAndRememberBox()
     helper()->onLoginInputChange(QStringLiteral("c"));
     QVERIFY(!menu->isVisible());
 
-    store->setRememberCredentials(true);
+    store->store()->setRememberCredentials(true);
     helper()->getLoginUsername(field, 100);
     QTRY_VERIFY(menu->isVisible());
     helper()->onRememberCheckBoxTriggered(false);
     QVERIFY(!menu->isVisible());
-    QCOMPARE(store->rememberCredentials(), false);
+    QCOMPARE(store->store()->rememberCredentials(), false);
 
-    store->setRememberCheckBoxSeen(false);
+    store->store()->setRememberCheckBoxSeen(false);
     helper()->initRememberCheckBoxTriggered();
-    QVERIFY(store->rememberCheckBoxSeen());
-    store->setRememberCredentials(true);
+    QVERIFY(store->store()->rememberCheckBoxSeen());
+    store->store()->setRememberCredentials(true);
 }
 
-QTEST_MAIN(TestPasswordHelper)
-#include "tst_passwordhelper.moc"
+QTEST_MAIN(TestPageBridge)
+#include "tst_pagebridge.moc"
