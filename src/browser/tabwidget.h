@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QTabWidget>
 #include <QUrl>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
 
 class WebView;
@@ -24,6 +25,9 @@ signals:
     void urlChanged(const QUrl &url);
     void iconChanged(const QIcon &icon);
     void webActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled);
+    // A game-site page asks to enter full screen, or any page to leave it; the receiver answers.
+    // Requests of other pages to enter are refused before they get here.
+    void fullScreenRequested(QWebEngineFullScreenRequest request);
 
 public slots:
     void setUrl(const QUrl &url);
@@ -34,6 +38,10 @@ public slots:
     void previousTab();
     void zoomIn();
     void zoomOut();
+    // Every tab back to 100 %.
+    void resetZoom();
+    // Asks every page that shows an element in full screen to leave it.
+    void exitPageFullScreen();
 
 private slots:
     void handleCurrentChanged(int index);
@@ -46,4 +54,5 @@ public slots:
 
 private:
     void setupView(WebView *view);
+    void storeZoomFactor(qreal factor);
 };
