@@ -76,7 +76,8 @@ void TestOfflinePage::pageEscapesWhatGoesIn()
     QFETCH(QString, retryUrl);
     const QString html = ErrorPage::html(gameName, ErrorPage::Reason::HostNotFound, QUrl(retryUrl));
     QVERIFY(!html.isEmpty());
-    QVERIFY(!html.contains(QLatin1String("{{")));
+    // Every placeholder of the page is filled; one inside the name stays text.
+    QVERIFY(!QString(html).remove(gameName.toHtmlEscaped()).contains(QLatin1String("{{")));
     QVERIFY(html.contains(gameName.toHtmlEscaped()));
     QCOMPARE(html.count(QLatin1String("<script")), 0);
     QVERIFY(html.contains(ErrorPage::reasonText(ErrorPage::Reason::HostNotFound).toHtmlEscaped()));

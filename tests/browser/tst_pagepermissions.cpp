@@ -37,6 +37,8 @@ void TestPagePermissions::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("VeltrixTest"));
     QCoreApplication::setApplicationName(QStringLiteral("PagePermissionsTest"));
     m_settings = std::make_unique<TestSettings>();
+    // The spy records the feature only when its type is known before the first request.
+    qRegisterMetaType<QWebEnginePage::Feature>();
     QVERIFY(m_server.listen());
     m_server.setHandler([](const LoopbackHttpServer::Request &) {
         // A click anywhere runs the script the test put into window.ask.

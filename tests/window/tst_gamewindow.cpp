@@ -230,7 +230,8 @@ void TestGameWindow::resetZoomOnAllTabsAndKeptAcrossStarts()
     WebView *restored = loadGamePage();
     QVERIFY(restored);
     QVERIFY(qFuzzyCompare(restored->zoomFactor(), 1.2));
-    QTRY_COMPARE(PageInput::evaluate(restored->page(), QStringLiteral("window.devicePixelRatio")).toDouble(), 1.2);
+    // The page itself is drawn at that factor (the engine keeps it as a float).
+    QTRY_VERIFY(qAbs(PageInput::evaluate(restored->page(), QStringLiteral("window.devicePixelRatio")).toDouble() - 1.2) < 0.001);
 
     WebView *other = m_window->tabWidget()->createTab(true);
     QVERIFY(qFuzzyCompare(other->zoomFactor(), 1.2));
