@@ -39,6 +39,13 @@ OfflineRecovery::OfflineRecovery(QWebEngineView *view)
         }
     });
     connect(view, &QWebEngineView::loadFinished, this, &OfflineRecovery::handleLoadFinished);
+    // The error page has no web address of its own; one in the view means the player went on
+    // (Retry, Home, a link), and the next failure starts over.
+    connect(view, &QWebEngineView::urlChanged, this, [this](const QUrl &url) {
+        const QString scheme = url.scheme();
+        if (m_errorPageShown && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            stop();
+    });
 }
 
 void OfflineRecovery::handleLoadFinished(bool ok)

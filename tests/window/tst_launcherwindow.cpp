@@ -221,7 +221,7 @@ void TestLauncherWindow::menuBarOrder()
 
     QCOMPARE(actionTexts(menuTitled(window.get(), "&File")), (QStringList{"Home", "Reload current page", "Quit"}));
     QCOMPARE(actionTexts(menuTitled(window.get(), "&View")),
-             (QStringList{"Full Screen", "Zoom In", "Zoom Out", "Minimize"}));
+             (QStringList{"Full Screen", "Zoom In", "Zoom Out", "Actual Size", "Minimize"}));
     QCOMPARE(actionTexts(menuTitled(window.get(), "&Settings")),
              (QStringList{"My Credentials", "Primary Password", "Clear Cache"}));
 }
@@ -336,7 +336,11 @@ void TestLauncherWindow::fullScreenTogglesBack()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QAction *fullScreen = actionTitled(menuTitled(window.get(), "&View"), "Full Screen");
     QVERIFY(fullScreen);
-    QCOMPARE(fullScreen->shortcuts(), QKeySequence::keyBindings(QKeySequence::FullScreen));
+    // F11 on every platform, besides the platform's own keys (none on a plain X11 desktop).
+    const QList<QKeySequence> keys = fullScreen->shortcuts();
+    QVERIFY(keys.contains(QKeySequence(Qt::Key_F11)));
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::FullScreen))
+        QVERIFY(keys.contains(key));
     fullScreen->trigger();
     QTRY_VERIFY(window->isFullScreen());
     fullScreen->trigger();
