@@ -1,5 +1,6 @@
 #include "app/argumentvector.h"
 #include "app/localesetup.h"
+#include "app/singleinstance.h"
 #include "app/startup.h"
 #include "app/updatecheck.h"
 #include "config/launcherconfig.h"
@@ -31,6 +32,14 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(config->gameConfig.organizationName());
     QCoreApplication::setApplicationName(config->gameConfig.gameName());
 
+    // A second start only brings the running launcher to the front: it must not write settings,
+    // send events or open the browser profile a second time.
+    SingleInstance singleInstance(SingleInstance::serverName(config->gameConfig.organizationName(),
+                                                             config->gameConfig.gameName(),
+                                                             SingleInstance::currentUserName()));
+    if (singleInstance.notifyRunningInstance())
+        return 0;
+
     QSettings settings;
     writeExecutionTimestamp(settings);
     writeUserIdentity(settings);
@@ -40,7 +49,9 @@ int main(int argc, char **argv)
     arguments.appendProcessArguments(argc, argv);
     arguments.appendSwitches(browserParameters);
 
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(arguments.count(), arguments.data());
+    singleInstance.listen();
     // The plug-in switch and the maintenance tool are both relative to the application directory.
     const QString applicationDir = QCoreApplication::applicationDirPath();
     QDir::setCurrent(applicationDir);
@@ -66,6 +77,8 @@ int main(int argc, char **argv)
     addLauncherWindow(window);
     window->loadHomePage();
     window->showMaximized();
+    QObject::connect(&singleInstance, &SingleInstance::activationRequested, window,
+                     [window] { SingleInstance::bringToFront(window); });
 
     credentials->attachToWindow(window, window->currentPageFinder());
     Tracking::instance()->addDeviceEvent();

@@ -1,16 +1,22 @@
 #include "browser/tabwidget.h"
 
+#include "browser/offlinerecovery.h"
 #include "browser/webpage.h"
 #include "browser/webpopupwindow.h"
 #include "browser/webview.h"
+#include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
 #include "texts/interfacetext.h"
 
+#include <QSettings>
 #include <QTabBar>
 #include <QWebEngineProfile>
 #include <QWebEngineHistory>
+#include <QWebEngineSettings>
 
 namespace {
+const QString kZoomFactorKey = QStringLiteral("zoomFactor");
+
 QIcon shownIcon(const QIcon &pageIcon)
 {
     return pageIcon.isNull() ? QIcon(QStringLiteral(":defaulticon.png")) : pageIcon;
@@ -62,6 +68,9 @@ WebView *TabWidget::createTab(bool makeCurrent)
     view->setPage(m_pageFactory ? m_pageFactory(view) : new WebPage(QWebEngineProfile::defaultProfile(), view));
     view->setNewTabHandler([this] { return createTab(true); });
     view->setPopupHandler([view] { return WebPopupWindow::openFor(view); });
+    const qreal zoomFactor = QSettings().value(kZoomFactorKey, 1.0).toReal();
+    if (zoomFactor >= 0.25 && zoomFactor <= 5.0)
+        view->setZoomFactor(zoomFactor);
     setupView(view);
     addTab(view, interfaceText(TextId::Loading));
     if (makeCurrent)
@@ -105,6 +114,8 @@ void TabWidget::zoomIn()
         if (WebView *view = webView(i))
             view->setZoomFactor(view->zoomFactor() + 0.1);
     }
+    if (WebView *view = currentWebView())
+        storeZoomFactor(view->zoomFactor());
 }
 
 void TabWidget::zoomOut()
@@ -112,6 +123,34 @@ void TabWidget::zoomOut()
     for (int i = 0; i < count(); ++i) {
         if (WebView *view = webView(i))
             view->setZoomFactor(view->zoomFactor() - 0.1);
+    }
+    if (WebView *view = currentWebView())
+        storeZoomFactor(view->zoomFactor());
+}
+
+void TabWidget::resetZoom()
+{
+    for (int i = 0; i < count(); ++i) {
+        if (WebView *view = webView(i))
+            view->setZoomFactor(1.0);
+    }
+    storeZoomFactor(1.0);
+}
+
+void TabWidget::storeZoomFactor(qreal factor)
+{
+    QSettings settings;
+    if (qFuzzyCompare(factor, 1.0))
+        settings.remove(kZoomFactorKey);
+    else
+        settings.setValue(kZoomFactorKey, factor);
+}
+
+void TabWidget::exitPageFullScreen()
+{
+    for (int i = 0; i < count(); ++i) {
+        if (WebView *view = webView(i))
+            view->triggerPageAction(QWebEnginePage::ExitFullScreen);
     }
 }
 
@@ -176,6 +215,21 @@ void TabWidget::reloadTab(int index)
 void TabWidget::setupView(WebView *view)
 {
     QWebEnginePage *page = view->page();
+    new OfflineRecovery(view);
+
+    // Pages of other sites are told at once that full screen is not supported; a request that
+    // reaches the handler and is refused there would leave the page waiting.
+    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    connect(view, &QWebEngineView::urlChanged, page, [page](const QUrl &url) {
+        page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, isGameSiteUrl(url));
+    });
+    connect(page, &QWebEnginePage::fullScreenRequested, page, [this](QWebEngineFullScreenRequest request) {
+        if (request.toggleOn() && !isGameSiteUrl(request.origin())) {
+            request.reject();
+            return;
+        }
+        emit fullScreenRequested(request);
+    });
 
     connect(view, &QWebEngineView::titleChanged, view, [this, view](const QString &title) {
         const int index = indexOf(view);

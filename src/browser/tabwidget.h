@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QTabWidget>
 #include <QUrl>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
 #include <functional>
 
@@ -33,6 +34,9 @@ signals:
     void webActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled);
     // The last tab was closed; the window that holds the tabs closes itself.
     void lastTabClosed();
+    // A game-site page asks to enter full screen, or any page to leave it; the receiver answers.
+    // Requests of other pages to enter are refused before they get here.
+    void fullScreenRequested(QWebEngineFullScreenRequest request);
 
 public slots:
     void setUrl(const QUrl &url);
@@ -43,6 +47,10 @@ public slots:
     void previousTab();
     void zoomIn();
     void zoomOut();
+    // Every tab back to 100 %.
+    void resetZoom();
+    // Asks every page that shows an element in full screen to leave it.
+    void exitPageFullScreen();
 
 private slots:
     void handleCurrentChanged(int index);
@@ -55,6 +63,8 @@ public slots:
 
 private:
     void setupView(WebView *view);
+
+    void storeZoomFactor(qreal factor);
 
     PageFactory m_pageFactory;
 };

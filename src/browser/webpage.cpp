@@ -1,6 +1,7 @@
 #include "browser/webpage.h"
 
 #include "browser/passworddialogform.h"
+#include "browser/pagepermissions.h"
 
 #include <QAuthenticator>
 #include <QDialog>
@@ -23,6 +24,7 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
             &WebPage::handleProxyAuthenticationRequired);
     connect(this, &QWebEnginePage::linkHovered, this, &WebPage::onLinkHovered);
+    PagePermissions::install(this);
 }
 
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &)

@@ -2,6 +2,7 @@
 
 #include "browser/webpage.h"
 #include "config/launcherconfig.h"
+#include "integration/downloadhandoff.h"
 #include "integration/pagebridge.h"
 
 #include <QFile>
@@ -69,6 +70,7 @@ WebPage *createWebPage(QWidget *parent, PasswordManager *credentials)
     insertProfileScript(profile, QStringLiteral("documentcreation.js"), kMarkerScript, QWebEngineScript::DocumentCreation);
     insertProfileScript(profile, QStringLiteral("documentready.js"), kLoginFormScript, QWebEngineScript::DocumentReady);
     profile->setHttpUserAgent(QStringLiteral(" VeltrixClient/") + LauncherConfig::instance()->gameConfig.version());
+    DownloadHandoff::install(profile);
 
     auto *page = new WebPage(profile, parent);
     auto *channel = new QWebChannel(page);

@@ -334,5 +334,37 @@
         <source>Do you want to reload the page ?</source>
         <translation>Möchten Sie die Seite neu laden?</translation>
     </message>
+    <message>
+        <source>Your computer is not connected to the internet. Please check your network connection.</source>
+        <translation>Ihr Computer ist nicht mit dem Internet verbunden. Bitte prüfen Sie Ihre Netzwerkverbindung.</translation>
+    </message>
+    <message>
+        <source>The game's server could not be found. Please check your internet connection.</source>
+        <translation>Der Server des Spiels wurde nicht gefunden. Bitte prüfen Sie Ihre Internetverbindung.</translation>
+    </message>
+    <message>
+        <source>The game's server is not answering at the moment. It may be down for maintenance.</source>
+        <translation>Der Server des Spiels antwortet im Moment nicht. Möglicherweise wird er gerade gewartet.</translation>
+    </message>
+    <message>
+        <source>The game's server is taking too long to answer.</source>
+        <translation>Der Server des Spiels braucht zu lange für eine Antwort.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached right now</source>
+        <translation>%1 ist im Moment nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>The launcher keeps trying by itself; the game starts as soon as its server answers.</source>
+        <translation>Der Launcher versucht es selbstständig weiter; das Spiel startet, sobald sein Server antwortet.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Actual Size</source>
+        <translation>Originalgröße</translation>
+    </message>
 </context>
 </TS>

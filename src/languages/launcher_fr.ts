@@ -334,5 +334,37 @@
         <source>Do you want to reload the page ?</source>
         <translation>Voulez-vous recharger la page ?</translation>
     </message>
+    <message>
+        <source>Your computer is not connected to the internet. Please check your network connection.</source>
+        <translation>Votre ordinateur n'est pas connecté à Internet. Veuillez vérifier votre connexion réseau.</translation>
+    </message>
+    <message>
+        <source>The game's server could not be found. Please check your internet connection.</source>
+        <translation>Le serveur du jeu est introuvable. Veuillez vérifier votre connexion Internet.</translation>
+    </message>
+    <message>
+        <source>The game's server is not answering at the moment. It may be down for maintenance.</source>
+        <translation>Le serveur du jeu ne répond pas pour le moment. Il est peut-être en maintenance.</translation>
+    </message>
+    <message>
+        <source>The game's server is taking too long to answer.</source>
+        <translation>Le serveur du jeu met trop de temps à répondre.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached right now</source>
+        <translation>%1 est injoignable pour le moment</translation>
+    </message>
+    <message>
+        <source>The launcher keeps trying by itself; the game starts as soon as its server answers.</source>
+        <translation>Le launcher réessaie de lui-même ; le jeu démarre dès que son serveur répond.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Actual Size</source>
+        <translation>Taille réelle</translation>
+    </message>
 </context>
 </TS>

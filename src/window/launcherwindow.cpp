@@ -6,10 +6,10 @@
 #include "config/launcherconfig.h"
 #include "credentials/passwordmanager.h"
 #include "integration/webpagefactory.h"
-#include "platform/fullscreen.h"
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
+#include "window/fullscreenmode.h"
 #include "window/launcherwindows.h"
 #include "window/navigationshortcuts.h"
 #include "window/servertable.h"
@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSettings>
+#include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -49,6 +50,9 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
 {
     setToolButtonStyle(Qt::ToolButtonFollowStyle);
     setAttribute(Qt::WA_DeleteOnClose, true);
+    m_fullScreenMode = new FullScreenMode(this, m_tabWidget->tabBar());
+    connect(m_fullScreenMode, &FullScreenMode::left, m_tabWidget, &TabWidget::exitPageFullScreen);
+    connect(m_fullScreenMode, &FullScreenMode::left, this, [this] { m_leaveFullScreenAction->setEnabled(false); });
 
     addMenuToBar(createFileMenu());
     addMenuToBar(createViewMenu());
@@ -101,6 +105,7 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
     connect(m_tabWidget, &TabWidget::iconChanged, this, &LauncherWindow::handleWebViewIconChanged);
     connect(m_tabWidget, &TabWidget::webActionEnabledChanged, this,
             &LauncherWindow::handleWebActionEnabledChanged);
+    connect(m_tabWidget, &TabWidget::fullScreenRequested, this, &LauncherWindow::handleFullScreenRequested);
 
     connect(m_tabWidget, &TabWidget::lastTabClosed, this, &QWidget::close);
     m_tabWidget->setPageFactory([this](QWidget *view) { return createWebPage(view, m_credentials); });
@@ -181,9 +186,21 @@ QMenu *LauncherWindow::createViewMenu()
 {
     auto *viewMenu = new QMenu(interfaceText(TextId::ViewMenu));
     m_fullScreenAction = new QAction(interfaceText(TextId::FullScreen), this);
-    m_fullScreenAction->setShortcuts(QKeySequence::FullScreen);
+    // Some platforms (a plain X11 desktop) have no standard key for full screen; F11 works everywhere.
+    QList<QKeySequence> fullScreenKeys = QKeySequence::keyBindings(QKeySequence::FullScreen);
+    if (!fullScreenKeys.contains(QKeySequence(Qt::Key_F11)))
+        fullScreenKeys.prepend(QKeySequence(Qt::Key_F11));
+    m_fullScreenAction->setShortcuts(fullScreenKeys);
     connect(m_fullScreenAction, &QAction::triggered, this, &LauncherWindow::toggleFullScreen);
     viewMenu->addAction(m_fullScreenAction);
+    // The menu bar is hidden in full screen; actions of the window itself keep their keys there.
+    addAction(m_fullScreenAction);
+
+    m_leaveFullScreenAction = new QAction(this);
+    m_leaveFullScreenAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_leaveFullScreenAction->setEnabled(false);
+    connect(m_leaveFullScreenAction, &QAction::triggered, this, &LauncherWindow::leaveFullScreen);
+    addAction(m_leaveFullScreenAction);
 
     m_zoomInAction = new QAction(interfaceText(TextId::ZoomIn), this);
     m_zoomInAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
@@ -194,6 +211,12 @@ QMenu *LauncherWindow::createViewMenu()
     m_zoomOutAction->setShortcut(QKeySequence::ZoomOut);
     connect(m_zoomOutAction, &QAction::triggered, m_tabWidget, &TabWidget::zoomOut);
     viewMenu->addAction(m_zoomOutAction);
+
+    m_resetZoomAction = new QAction(QObject::tr("Actual Size"), this);
+    m_resetZoomAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(m_resetZoomAction, &QAction::triggered, m_tabWidget, &TabWidget::resetZoom);
+    viewMenu->addAction(m_resetZoomAction);
+    addActions({m_zoomInAction, m_zoomOutAction, m_resetZoomAction});
 
     m_minimizeAction = new QAction(interfaceText(TextId::Minimize), this);
     connect(m_minimizeAction, &QAction::triggered, this, [this] { setWindowState(Qt::WindowMinimized); });
@@ -305,12 +328,30 @@ QToolBar *LauncherWindow::createToolBar()
 
 void LauncherWindow::toggleFullScreen()
 {
-    if (isFullScreen()) {
-        showNormal();
+    if (m_fullScreenMode->isActive()) {
+        leaveFullScreen();
         return;
     }
-    setHasBorderInFullScreen(windowHandle(), true);
-    showFullScreen();
+    m_fullScreenMode->enter();
+    m_leaveFullScreenAction->setEnabled(true);
+}
+
+void LauncherWindow::leaveFullScreen()
+{
+    m_leaveFullScreenAction->setEnabled(false);
+    // Also tells a page that shows an element in full screen to leave it.
+    m_fullScreenMode->leave();
+}
+
+void LauncherWindow::handleFullScreenRequested(QWebEngineFullScreenRequest request)
+{
+    request.accept();
+    if (request.toggleOn()) {
+        m_fullScreenMode->enter();
+        m_leaveFullScreenAction->setEnabled(true);
+    } else {
+        leaveFullScreen();
+    }
 }
 
 void LauncherWindow::handleShowPasswordManager()

@@ -10,6 +10,8 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QToolBar;
+class FullScreenMode;
+class QWebEngineFullScreenRequest;
 class TabWidget;
 class WebView;
 
@@ -58,6 +60,8 @@ private:
     QMenu *createServerMenu();
     QToolBar *createToolBar();
     void toggleFullScreen();
+    void leaveFullScreen();
+    void handleFullScreenRequested(QWebEngineFullScreenRequest request);
 
     bool m_exitRequested = false;
     PasswordManager *m_credentials = nullptr;
@@ -65,6 +69,9 @@ private:
     QProgressBar *m_progressBar = nullptr;
     QLineEdit *m_urlLineEdit = nullptr;
     QAction *m_fullScreenAction = nullptr;
+    QAction *m_leaveFullScreenAction = nullptr;
+    QAction *m_resetZoomAction = nullptr;
+    FullScreenMode *m_fullScreenMode = nullptr;
     QAction *m_zoomInAction = nullptr;
     QAction *m_zoomOutAction = nullptr;
     QAction *m_minimizeAction = nullptr;

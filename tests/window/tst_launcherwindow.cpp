@@ -224,7 +224,7 @@ void TestLauncherWindow::menuBarOrder()
 
     QCOMPARE(actionTexts(menuTitled(window.get(), "&File")), (QStringList{"Home", "Reload current page", "Quit"}));
     QCOMPARE(actionTexts(menuTitled(window.get(), "&View")),
-             (QStringList{"Full Screen", "Zoom In", "Zoom Out", "Minimize"}));
+             (QStringList{"Full Screen", "Zoom In", "Zoom Out", "Actual Size", "Minimize"}));
     QCOMPARE(actionTexts(menuTitled(window.get(), "&Settings")),
              (QStringList{"My Credentials", "Primary Password", "Clear Cache"}));
 }
@@ -341,12 +341,17 @@ void TestLauncherWindow::fullScreenTogglesBack()
     QTRY_VERIFY(window->isMaximized());
     QAction *fullScreen = actionTitled(menuTitled(window.get(), "&View"), "Full Screen");
     QVERIFY(fullScreen);
-    QCOMPARE(fullScreen->shortcuts(), QKeySequence::keyBindings(QKeySequence::FullScreen));
+    // F11 on every platform, besides the platform's own keys (none on a plain X11 desktop).
+    const QList<QKeySequence> keys = fullScreen->shortcuts();
+    QVERIFY(keys.contains(QKeySequence(Qt::Key_F11)));
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::FullScreen))
+        QVERIFY(keys.contains(key));
     fullScreen->trigger();
     QTRY_VERIFY(window->isFullScreen());
     fullScreen->trigger();
     QTRY_VERIFY(!window->isFullScreen());
-    QVERIFY(!window->isMaximized());
+    // Back as it was: a maximized window stays maximized.
+    QTRY_VERIFY(window->isMaximized());
 }
 
 void TestLauncherWindow::toolbarBackForwardLeaveBackspaceToPage()

@@ -1,0 +1,176 @@
+#include "browser/offlinerecovery.h"
+
+#include "config/launcherconfig.h"
+#include "siterules/gamesite.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QWebEngineView>
+
+namespace {
+
+bool hasActiveNetworkInterface()
+{
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        const auto flags = interface.flags();
+        if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning)
+            && !flags.testFlag(QNetworkInterface::IsLoopBack) && !interface.addressEntries().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+OfflineRecovery::OfflineRecovery(QWebEngineView *view)
+    : QObject(view)
+    , m_view(view)
+{
+    m_retryTimer.setSingleShot(true);
+    m_probeTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &OfflineRecovery::probe);
+    connect(&m_probeTimer, &QTimer::timeout, this, [this] {
+        if (m_probe) {
+            m_probeTimedOut = true;
+            m_probe->abort();
+        }
+    });
+    connect(view, &QWebEngineView::loadFinished, this, &OfflineRecovery::handleLoadFinished);
+    // The error page has no web address of its own; one in the view means the player went on
+    // (Retry, Home, a link), and the next failure starts over.
+    connect(view, &QWebEngineView::urlChanged, this, [this](const QUrl &url) {
+        const QString scheme = url.scheme();
+        if (m_errorPageShown && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            stop();
+    });
+}
+
+void OfflineRecovery::handleLoadFinished(bool ok)
+{
+    const QUrl url = m_view->url();
+    if (ok) {
+        // The error page itself loads fine; anything else that loads ends the recovery.
+        if (!m_errorPageShown || isGameSiteUrl(url))
+            stop();
+        return;
+    }
+    if (!isGameSiteUrl(url))
+        return;
+    if (url != m_failedUrl) {
+        m_failedUrl = url;
+        m_nextRetryMs = FirstRetryMs;
+    }
+    m_errorPageShown = false;
+    m_retryTimer.stop();
+    probe();
+}
+
+void OfflineRecovery::probe()
+{
+    if (m_probe || !m_failedUrl.isValid())
+        return;
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(m_failedUrl);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    m_probeTimedOut = false;
+    m_probe = m_network->head(request);
+    QNetworkReply *reply = m_probe;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleProbeFinished(reply); });
+    m_probeTimer.start(ProbeTimeoutMs);
+}
+
+void OfflineRecovery::handleProbeFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    m_probeTimer.stop();
+    m_probe.clear();
+    if (!m_view || !m_failedUrl.isValid())
+        return;
+
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    ErrorPage::Reason reason = ErrorPage::Reason::NotAnswering;
+    bool unreachable = !answered;
+    if (!answered) {
+        switch (reply->error()) {
+        case QNetworkReply::HostNotFoundError:
+            reason = hasActiveNetworkInterface() ? ErrorPage::Reason::HostNotFound : ErrorPage::Reason::NoNetwork;
+            break;
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::UnknownNetworkError:
+            reason = ErrorPage::Reason::NoNetwork;
+            break;
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+            reason = ErrorPage::Reason::NotAnswering;
+            break;
+        case QNetworkReply::TimeoutError:
+            reason = ErrorPage::Reason::TimedOut;
+            break;
+        case QNetworkReply::OperationCanceledError:
+            if (m_probeTimedOut)
+                reason = ErrorPage::Reason::TimedOut;
+            else
+                unreachable = false;
+            break;
+        default:
+            // Certificate, proxy or protocol trouble: not ours to explain, the engine's page stays.
+            unreachable = false;
+            break;
+        }
+    }
+
+    if (!unreachable) {
+        if (answered && m_errorPageShown) {
+            const QUrl url = m_failedUrl;
+            stop();
+            m_view->setUrl(url);
+        } else if (!m_errorPageShown) {
+            stop();
+        }
+        return;
+    }
+
+    // The player may have gone elsewhere while the probe ran.
+    if (!m_errorPageShown && m_view->url() != m_failedUrl)
+        return;
+    if (!m_errorPageShown || reason != m_reason)
+        showErrorPage(reason);
+    scheduleRetry();
+}
+
+void OfflineRecovery::showErrorPage(ErrorPage::Reason reason)
+{
+    m_reason = reason;
+    m_errorPageShown = true;
+    const QString gameName = LauncherConfig::instance()->gameConfig.gameName();
+    // No base address: the page is not of the game's site and so gets nothing from the bridge.
+    m_view->setHtml(ErrorPage::html(gameName, reason, m_failedUrl));
+    emit errorPageShown(reason);
+}
+
+void OfflineRecovery::scheduleRetry()
+{
+    m_retryTimer.start(m_nextRetryMs);
+    m_nextRetryMs = qMin(m_nextRetryMs * 2, MaxRetryMs);
+}
+
+void OfflineRecovery::stop()
+{
+    m_retryTimer.stop();
+    m_errorPageShown = false;
+    m_failedUrl.clear();
+    m_nextRetryMs = FirstRetryMs;
+    if (m_probe) {
+        QNetworkReply *reply = m_probe;
+        m_probe.clear();
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    m_probeTimer.stop();
+}

@@ -1,0 +1,249 @@
+#include "browser/tabwidget.h"
+#include "browser/webview.h"
+#include "config/launcherconfig.h"
+#include "siterules/urlinterceptor.h"
+#include "tracking/tracking.h"
+#include "window/launcherwindow.h"
+
+#include "loopbackhttpserver.h"
+#include "pageinput.h"
+#include "testsettings.h"
+#include "webenginetestmain.h"
+
+#include <QMenuBar>
+#include <QTabBar>
+#include <memory>
+
+// The window as a player uses it for a game: full screen from the page and from the keyboard, and
+// the zoom keys, on the real engine and the real window.
+class TestGameWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void pageFullScreenHidesBarsAndEscRestores_data();
+    void pageFullScreenHidesBarsAndEscRestores();
+    void pageLeavingFullScreenRestoresWindow();
+    void f11Toggles_data();
+    void f11Toggles();
+    void foreignPageFullScreenRefused();
+    void resetZoomOnAllTabsAndKeptAcrossStarts();
+
+private:
+    WebView *loadGamePage(const QString &host = QStringLiteral("127.0.0.1"));
+    void clickFullScreenButton(WebView *view);
+    bool pageInFullScreen(WebView *view);
+    bool barsVisible() const;
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    std::unique_ptr<TestSettings> m_settings;
+    LoopbackHttpServer m_server;
+    QObject m_interceptorOwner;
+    std::unique_ptr<LauncherWindow> m_window;
+};
+
+void TestGameWindow::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("VeltrixTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("GameWindowTest"));
+    m_settings = std::make_unique<TestSettings>();
+    QVERIFY(m_server.listen());
+    m_server.setHandler([](const LoopbackHttpServer::Request &) {
+        return LoopbackHttpServer::Response::html(
+            "<html><head><title>game</title><style>body{margin:0} button{width:100vw;height:100vh}</style>"
+            "</head><body><button id='fs' onclick=\"window.outcome = 'pending';"
+            " document.documentElement.requestFullscreen().then(function() { window.outcome = 'entered'; },"
+            " function() { window.outcome = 'refused'; });\">play full screen</button></body></html>");
+    });
+    LauncherConfig::instance()->gameConfig.setGameUrl(m_server.url(QStringLiteral("/")).toString());
+    LauncherConfig::instance()->gameConfig.setDdnaUrl(QString());
+    URLInterceptor::VXRequestInterceptor::install(&m_interceptorOwner);
+}
+
+void TestGameWindow::init()
+{
+    m_settings->clear();
+    m_window = std::make_unique<LauncherWindow>();
+    m_window->resize(900, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestGameWindow::cleanup()
+{
+    m_window.reset();
+}
+
+void TestGameWindow::cleanupTestCase()
+{
+    Tracking::instance()->shutdown();
+}
+
+WebView *TestGameWindow::loadGamePage(const QString &host)
+{
+    WebView *view = m_window->currentTab();
+    if (!view || !PageInput::load(view->page(), m_server.url(QStringLiteral("/game"), host)))
+        return nullptr;
+    return view;
+}
+
+void TestGameWindow::clickFullScreenButton(WebView *view)
+{
+    const QPoint button = PageInput::elementCenter(view->page(), QStringLiteral("#fs"));
+    QVERIFY(button.x() >= 0);
+    PageInput::click(view, button);
+}
+
+bool TestGameWindow::pageInFullScreen(WebView *view)
+{
+    return PageInput::evaluate(view->page(), QStringLiteral("document.fullscreenElement !== null")).toBool();
+}
+
+bool TestGameWindow::barsVisible() const
+{
+    return m_window->menuBar()->isVisible() && m_window->tabWidget()->tabBar()->isVisible();
+}
+
+void TestGameWindow::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    // Where a player's key goes: the page's render widget, which has the focus. Without a window
+    // manager the window becomes active only when asked to.
+    m_window->activateWindow();
+    if (!QTest::qWaitFor([this] { return QApplication::activeWindow() == m_window.get(); }, 2000))
+        qWarning("the window did not become active; the key goes to the page anyway");
+    WebView *view = m_window->currentTab();
+    QWidget *target = view && view->focusProxy() ? view->focusProxy() : m_window.get();
+    QTest::keyClick(target, key, modifiers);
+}
+
+void TestGameWindow::pageFullScreenHidesBarsAndEscRestores_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("normal window") << false;
+    QTest::newRow("maximized window") << true;
+}
+
+void TestGameWindow::pageFullScreenHidesBarsAndEscRestores()
+{
+    QFETCH(bool, maximized);
+    if (maximized)
+        m_window->showMaximized();
+    QTRY_COMPARE(m_window->isMaximized(), maximized);
+    WebView *view = loadGamePage();
+    QVERIFY(view);
+    QVERIFY(barsVisible());
+
+    clickFullScreenButton(view);
+    QTRY_VERIFY(m_window->isFullScreen());
+    QTRY_COMPARE(PageInput::evaluate(view->page(), QStringLiteral("window.outcome")).toString(), QStringLiteral("entered"));
+    QVERIFY(pageInFullScreen(view));
+    QVERIFY(!m_window->menuBar()->isVisible());
+    QVERIFY(!m_window->tabWidget()->tabBar()->isVisible());
+
+    pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->isFullScreen());
+    QCOMPARE(m_window->isMaximized(), maximized);
+    QVERIFY(barsVisible());
+    QTRY_VERIFY(!pageInFullScreen(view));
+}
+
+void TestGameWindow::pageLeavingFullScreenRestoresWindow()
+{
+    m_window->showMaximized();
+    WebView *view = loadGamePage();
+    QVERIFY(view);
+    clickFullScreenButton(view);
+    QTRY_VERIFY(m_window->isFullScreen());
+
+    PageInput::evaluate(view->page(), QStringLiteral("document.exitFullscreen(); true"));
+    QTRY_VERIFY(!m_window->isFullScreen());
+    QVERIFY(m_window->isMaximized());
+    QVERIFY(barsVisible());
+}
+
+void TestGameWindow::f11Toggles_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("normal window") << false;
+    QTest::newRow("maximized window") << true;
+}
+
+void TestGameWindow::f11Toggles()
+{
+    QFETCH(bool, maximized);
+    if (maximized)
+        m_window->showMaximized();
+    QVERIFY(loadGamePage());
+
+    pressKey(Qt::Key_F11);
+    QTRY_VERIFY(m_window->isFullScreen());
+    QVERIFY(!m_window->menuBar()->isVisible());
+    QVERIFY(!m_window->tabWidget()->tabBar()->isVisible());
+
+    // The menu bar is hidden now: the key still works.
+    pressKey(Qt::Key_F11);
+    QTRY_VERIFY(!m_window->isFullScreen());
+    QCOMPARE(m_window->isMaximized(), maximized);
+    QVERIFY(barsVisible());
+
+    // Esc leaves a full screen entered by key, too.
+    pressKey(Qt::Key_F11);
+    QTRY_VERIFY(m_window->isFullScreen());
+    pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->isFullScreen());
+    QCOMPARE(m_window->isMaximized(), maximized);
+}
+
+void TestGameWindow::foreignPageFullScreenRefused()
+{
+    // Same server, but under a host name that is not the game's: not the game's site.
+    WebView *view = loadGamePage(QStringLiteral("localhost"));
+    QVERIFY(view);
+    clickFullScreenButton(view);
+    QTRY_COMPARE(PageInput::evaluate(view->page(), QStringLiteral("window.outcome")).toString(), QStringLiteral("refused"));
+    QVERIFY(!m_window->isFullScreen());
+    QVERIFY(!pageInFullScreen(view));
+    QVERIFY(barsVisible());
+}
+
+void TestGameWindow::resetZoomOnAllTabsAndKeptAcrossStarts()
+{
+    WebView *first = loadGamePage();
+    QVERIFY(first);
+    WebView *second = m_window->tabWidget()->createTab(true);
+    QVERIFY(PageInput::load(second->page(), m_server.url(QStringLiteral("/second"))));
+
+    pressKey(Qt::Key_Plus, Qt::ControlModifier);
+    pressKey(Qt::Key_Plus, Qt::ControlModifier);
+    QTRY_VERIFY(qFuzzyCompare(second->zoomFactor(), 1.2));
+    QVERIFY(qFuzzyCompare(first->zoomFactor(), 1.2));
+
+    // The next start (a new window) opens at the factor the player chose.
+    m_window.reset();
+    m_window = std::make_unique<LauncherWindow>();
+    m_window->resize(900, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    WebView *restored = loadGamePage();
+    QVERIFY(restored);
+    QVERIFY(qFuzzyCompare(restored->zoomFactor(), 1.2));
+    // The page itself is drawn at that factor (the engine keeps it as a float).
+    QTRY_VERIFY(qAbs(PageInput::evaluate(restored->page(), QStringLiteral("window.devicePixelRatio")).toDouble() - 1.2) < 0.001);
+
+    WebView *other = m_window->tabWidget()->createTab(true);
+    QVERIFY(qFuzzyCompare(other->zoomFactor(), 1.2));
+    pressKey(Qt::Key_0, Qt::ControlModifier);
+    QTRY_VERIFY(qFuzzyCompare(other->zoomFactor(), 1.0));
+    QVERIFY(qFuzzyCompare(restored->zoomFactor(), 1.0));
+
+    m_window.reset();
+    m_window = std::make_unique<LauncherWindow>();
+    QVERIFY(qFuzzyCompare(m_window->currentTab()->zoomFactor(), 1.0));
+}
+
+LAUNCHER_WEBENGINE_TEST_MAIN(TestGameWindow)
+#include "tst_gamewindow.moc"
