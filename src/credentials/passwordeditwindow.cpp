@@ -1,5 +1,6 @@
 #include "credentials/passwordeditwindow.h"
 
+#include "credentials/credentialmessages.h"
 #include "credentials/credentialstore.h"
 #include "texts/interfacetext.h"
 
@@ -85,10 +86,12 @@ void PasswordEditWindow::save()
     if (usernameEdit->text().isEmpty() || passwordEdit->text().isEmpty())
         return;
     // A store that cannot read its saved logins refuses both steps; the dialog then stays open.
-    if (m_store->removeCredential(originalUsername) != 0)
+    const bool stored = m_store->removeCredential(originalUsername) == 0
+                        && m_store->addCredential(usernameEdit->text(), passwordEdit->text()) == 0;
+    if (!stored) {
+        CredentialMessages::showUnreadable(this);
         return;
-    if (m_store->addCredential(usernameEdit->text(), passwordEdit->text()) != 0)
-        return;
+    }
     close();
     emit saved();
 }

@@ -1,6 +1,7 @@
 #include "credentials/passwordmanager.h"
 
 #include "config/launcherconfig.h"
+#include "credentials/credentialmessages.h"
 #include "credentials/loginmenuwindow.h"
 #include "credentials/passwordwindow.h"
 #include "credentials/primarypassworddialogs.h"
@@ -118,6 +119,14 @@ Credential PasswordManager::credentialFor(const QString &gameName, const QString
     return m_store.credentialFor(gameName, userName);
 }
 
+int PasswordManager::savePendingLogin(const QString &gameName)
+{
+    const int error = m_store.storePendingLogin(gameName);
+    if (error != 0 && widgetsAllowed())
+        CredentialMessages::showUnreadable(m_window);
+    return error;
+}
+
 void PasswordManager::submitLogin(const QString &userName, const QString &password)
 {
     m_store.setPendingLogin(userName, password);
@@ -133,7 +142,7 @@ void PasswordManager::submitLogin(const QString &userName, const QString &passwo
             const QUrl now = currentPageUrl();
             if (now != submittedFrom && now.toDisplayString().contains(QLatin1String("internal"))) {
                 m_store.setLoginSavePending(false);
-                m_store.storePendingLogin(currentGameName());
+                savePendingLogin(currentGameName());
             }
         },
         [] {}, false);

@@ -43,6 +43,8 @@ public:
     void submitLogin(const QString &userName, const QString &password);
     void requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt);
     Credential credentialFor(const QString &gameName, const QString &userName);
+    // Stores the pending login; when the saved logins cannot be read the player is told so.
+    int savePendingLogin(const QString &gameName);
 
     void showPasswordWindow();
     void openPasswordWindow();

@@ -1,5 +1,6 @@
 #include "credentials/passwordwindow.h"
 
+#include "credentials/credentialmessages.h"
 #include "credentials/credentialstore.h"
 #include "credentials/passwordeditwindow.h"
 #include "texts/interfacetext.h"
@@ -50,17 +51,22 @@ void PasswordWindow::buildButtons()
 {
     addButton = new QPushButton(interfaceText(TextId::AddCredentials));
     setPrimaryButton = new QPushButton(interfaceText(TextId::SetPrimaryPasswordAction));
+    // Also the way to start over when the saved logins cannot be read any more.
+    removeAllButton = new QPushButton(interfaceText(TextId::DeleteSavedPasswords));
+    removeAllButton->setObjectName(QStringLiteral("removeAllButton"));
     closeButton = new QPushButton(interfaceText(TextId::Close));
     closeButton->setDefault(true);
 
     auto *row = new QHBoxLayout;
     row->addWidget(addButton, 1, Qt::AlignCenter);
     row->addWidget(setPrimaryButton, 1, Qt::AlignCenter);
+    row->addWidget(removeAllButton, 1, Qt::AlignCenter);
     row->addWidget(closeButton, 1, Qt::AlignCenter);
     buttonBox->setLayout(row);
 
     connect(addButton, &QPushButton::clicked, this, &PasswordWindow::addCredentials);
     connect(setPrimaryButton, &QPushButton::clicked, this, &PasswordWindow::primaryPasswordRequested);
+    connect(removeAllButton, &QPushButton::clicked, this, &PasswordWindow::removeAllCredentials);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -152,6 +158,15 @@ void PasswordWindow::removeCredential(QLabel *userNameLabel)
     box.exec();
     if (box.clickedButton() != yes || !label)
         return;
-    m_store->removeCredential(label->text());
+    if (m_store->removeCredential(label->text()) != 0)
+        CredentialMessages::showUnreadable(this);
+    refreshRows();
+}
+
+void PasswordWindow::removeAllCredentials()
+{
+    if (!CredentialMessages::confirmRemoveAll(this))
+        return;
+    m_store->clearAllCredentials();
     refreshRows();
 }

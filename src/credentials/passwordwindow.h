@@ -40,6 +40,7 @@ private:
     void addCredentials();
     void editCredential(const QString &userName, const QString &password);
     void removeCredential(QLabel *userNameLabel);
+    void removeAllCredentials();
 
     CredentialStore *m_store;
     QPointer<PasswordEditWindow> editWindow;  // top-level: not a child of this window
@@ -49,5 +50,6 @@ private:
     QLabel *infoLabel;
     QPushButton *addButton;
     QPushButton *setPrimaryButton;
+    QPushButton *removeAllButton;
     QPushButton *closeButton;
 };

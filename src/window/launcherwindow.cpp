@@ -397,7 +397,7 @@ void LauncherWindow::handleWebViewUrlChanged(const QUrl &url)
         return;
     CredentialStore *store = m_credentials->store();
     if (address.contains(QLatin1String("internal")) && store->isLoginSavePending())
-        store->storePendingLogin(gameName());
+        m_credentials->savePendingLogin(gameName());
     store->setLoginSavePending(false);
     m_credentials->hideLoginMenu();
 }

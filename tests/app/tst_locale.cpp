@@ -1,5 +1,8 @@
 #include "app/localesetup.h"
+#include "credentials/passwordmanager.h"
 #include "texts/interfacetext.h"
+
+#include "modalanswerer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -127,8 +130,17 @@ void TestLocale::translationFiles()
 void TestLocale::localeOptionTranslatesTheInterface()
 {
     QCOMPARE(interfaceText(41), QStringLiteral("Quit"));
+    // A first start resets the saved logins before the translators are installed.
+    PasswordManager credentials;
+    credentials.store()->clearAllCredentials();
     QVERIFY(QDir::setCurrent(QCoreApplication::applicationDirPath()));
     setupLocale(*qApp);
+
+    // The credential dialogs built after that speak the player's language.
+    ModalAnswerer answer([](QWidget *dialog) { ModalAnswerer::rejectDialog(dialog); });
+    credentials.showPrimaryPasswordSettings();
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.seenTitle(), QStringLiteral("Hauptpasswort festlegen"));
 
     QCOMPARE(interfaceText(41), QStringLiteral("Beenden"));
     QCOMPARE(interfaceText(39), QStringLiteral("&Datei"));

@@ -3,6 +3,7 @@
 #include "credentials/passwordeditwindow.h"
 #include "credentials/passwordwindow.h"
 #include "credentials/primarypassworddialogs.h"
+#include "texts/interfacetext.h"
 
 #include "modalanswerer.h"
 #include "testsettings.h"
@@ -38,6 +39,10 @@ private slots:
     void loginMenuAsksPrimaryPasswordFirst();
     void loginMenuPopupPoint();
     void namesShownExactly();
+    void unreadableLoginsAreReported_data();
+    void unreadableLoginsAreReported();
+    void removeAllStartsOverOnlyWhenConfirmed_data();
+    void removeAllStartsOverOnlyWhenConfirmed();
 
 private:
     std::unique_ptr<TestSettings> m_settings;
@@ -319,6 +324,115 @@ void TestPasswordWindow::namesShownExactly()
     QCOMPARE(menuEntries(menu), names);
     menu->actions().at(2)->trigger();
     QCOMPARE(m_store->scripts, QStringList{PasswordManager::loginFormScript(names.at(1), QStringLiteral("pw"))});
+}
+
+namespace {
+// Three saved logins, the second of which can no longer be read.
+void saveWithOneUnreadable()
+{
+    PasswordManager writer;
+    for (const Credential &pair : threeLogins())
+        QCOMPARE(writer.store()->addCredential(pair.first, pair.second), 0);
+    setStoredPasswordValue(1, QStringLiteral("!!not a cipher text!!"));
+}
+} // namespace
+
+void TestPasswordWindow::unreadableLoginsAreReported_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("editor's save") << "edit";
+    QTest::newRow("editor's add") << "add";
+    QTest::newRow("remove") << "remove";
+    QTest::newRow("login saved on the internal page") << "pending";
+}
+
+void TestPasswordWindow::unreadableLoginsAreReported()
+{
+    QFETCH(QString, where);
+    saveWithOneUnreadable();
+    const QByteArray before = m_settings->rawContents();
+
+    // Where the player changes something, the refusal is shown there: nothing is lost silently.
+    std::unique_ptr<ModalAnswerer> report;
+    const auto armReport = [&report] {
+        report = std::make_unique<ModalAnswerer>([](QWidget *box) { ModalAnswerer::clickButton(box, QStringLiteral("OK")); });
+    };
+    if (where == QLatin1String("pending")) {
+        armReport();
+        m_store->store()->setPendingLogin(QStringLiteral("dave"), QStringLiteral("pw-d"));
+        QCOMPARE(m_store->savePendingLogin(GameName), int(CredentialCipher::UnknownVersion));
+    } else {
+        {
+            ModalAnswerer opening([](QWidget *box) { ModalAnswerer::clickButton(box, QStringLiteral("OK")); });
+            m_store->openPasswordWindow();
+            QVERIFY(opening.answered());
+        }
+        PasswordWindow *window = m_store->passwordWindow();
+        PasswordEditWindow *editor = window->editor();
+        if (where == QLatin1String("remove")) {
+            // The confirmation first, then the report.
+            ModalAnswerer confirm([&armReport](QWidget *box) {
+                armReport();
+                ModalAnswerer::clickButton(box, QStringLiteral("Yes"));
+            });
+            rowButton(window, 0, QStringLiteral("Remove"))->click();
+            QVERIFY(confirm.answered());
+        } else {
+            armReport();
+            if (where == QLatin1String("edit"))
+                rowButton(window, 0, QStringLiteral("Edit"))->click();
+            else
+                QVERIFY(ModalAnswerer::clickButton(window, QStringLiteral("Add Credentials")));
+            edit(editor, "usernameEdit")->setText(QStringLiteral("dave"));
+            edit(editor, "passwordEdit")->setText(QStringLiteral("pw-d"));
+            QVERIFY(ModalAnswerer::clickButton(editor, where == QLatin1String("edit") ? QStringLiteral("Save")
+                                                                                   : QStringLiteral("Add")));
+            // The editor stays open with what the player typed.
+            QVERIFY(editor->isVisible());
+            QCOMPARE(edit(editor, "usernameEdit")->text(), QStringLiteral("dave"));
+        }
+    }
+    QTRY_VERIFY(report->answered());
+    QCOMPARE(report->seenTitle(), interfaceText(TextId::Error));
+    QCOMPARE(report->seenText(), interfaceText(TextId::ErrorLoadingCredentials));
+    QCOMPARE(m_settings->rawContents(), before);
+}
+
+void TestPasswordWindow::removeAllStartsOverOnlyWhenConfirmed_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("confirmed") << "Yes" << true;
+    QTest::newRow("declined") << "No" << false;
+}
+
+void TestPasswordWindow::removeAllStartsOverOnlyWhenConfirmed()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, removed);
+    saveWithOneUnreadable();
+    const QByteArray before = m_settings->rawContents();
+    {
+        ModalAnswerer opening([](QWidget *box) { ModalAnswerer::clickButton(box, QStringLiteral("OK")); });
+        m_store->openPasswordWindow();
+        QVERIFY(opening.answered());
+    }
+    PasswordWindow *window = m_store->passwordWindow();
+
+    ModalAnswerer confirm([answer](QWidget *box) { ModalAnswerer::clickButton(box, answer); });
+    QVERIFY(ModalAnswerer::clickButton(window, QStringLiteral("Delete Saved Passwords")));
+    QVERIFY(confirm.answered());
+    QCOMPARE(confirm.seenTitle(), interfaceText(TextId::DeleteSavedPasswords));
+    QCOMPARE(confirm.seenText(), interfaceText(TextId::DeleteAllConfirm));
+    if (!removed) {
+        QCOMPARE(m_settings->rawContents(), before);
+        return;
+    }
+    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), QList<Credential>());
+    QCOMPARE(rowNames(window), QStringList());
+    // Saving works again.
+    QCOMPARE(m_store->store()->addCredential(QStringLiteral("erin"), QStringLiteral("pw-e")), 0);
+    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), (QList<Credential>{{"erin", "pw-e"}}));
 }
 
 void TestPasswordWindow::loginMenuPopupPoint()

@@ -1,0 +1,27 @@
+#include "credentials/credentialmessages.h"
+
+#include "texts/interfacetext.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace CredentialMessages {
+
+void showUnreadable(QWidget *parent)
+{
+    QMessageBox::critical(parent, interfaceText(TextId::Error), interfaceText(TextId::ErrorLoadingCredentials));
+}
+
+bool confirmRemoveAll(QWidget *parent)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(interfaceText(TextId::DeleteSavedPasswords));
+    box.setText(interfaceText(TextId::DeleteAllConfirm));
+    box.addButton(interfaceText(TextId::No), QMessageBox::NoRole);
+    QPushButton *yes = box.addButton(interfaceText(TextId::Yes), QMessageBox::ApplyRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+} // namespace CredentialMessages
