@@ -8,6 +8,9 @@ packages=(
     qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
     xvfb xauth xdotool imagemagick openbox
     libjs-jquery python3 openssl
+    libsodium-dev qtkeychain-qt5-dev
+    # the saved-logins key test runs a private D-Bus session with its own Secret Service
+    dbus dbus-daemon gnome-keyring libsecret-tools
 )
 if [ "${1:-}" = "--dev" ]; then
     # benchmarks, fuzzing and sanitizers
