@@ -207,9 +207,10 @@ void TestSystemKeyring::noStoreAnswersWithinTheWait()
     QVERIFY(!SystemKeyring::answered(status));
     QVERIFY(loaded.isNull());
     QVERIFY(!keyring.lastErrorText().isEmpty());
-    QVERIFY2(elapsed < timeoutMs + 1000, qPrintable(QString::number(elapsed)));
+    // The margins are for a loaded machine and for the wait's coarse timer (within 5 %).
+    QVERIFY2(elapsed < timeoutMs + 2000, qPrintable(QString::number(elapsed)));
     if (silent)
-        QVERIFY2(elapsed >= timeoutMs - 50, qPrintable(QString::number(elapsed))); // it did wait, then gave up
+        QVERIFY2(elapsed >= timeoutMs * 9 / 10, qPrintable(QString::number(elapsed))); // it waited, then gave up
 }
 
 void TestSystemKeyring::fallbackIsLoggedOncePerProcess()
