@@ -33,6 +33,7 @@ JobOutcome runJob(QKeychain::Job *job, int timeoutMs, QKeychain::ReadPasswordJob
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer); // a coarse timer may end the wait 5 % early
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(job, &QKeychain::Job::finished, &loop, [&outcome, &loop, reader](QKeychain::Job *done) {
         outcome.finished = true;
