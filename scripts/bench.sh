@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs and runs every side-by-side measurement under one Xvfb display.
 #
-#   scripts/bench.sh [--pairs N] [startup] [shutdown] [matcher] [scale]    (default: all, 10 pairs)
+#   scripts/bench.sh [--pairs N] [startup] [shutdown] [matcher] [scale] [credentials]
+#                                                  (default: all, 10 pairs)
 #
 # BUILD_DIR (default build-bench) is configured with its own demo port, so the benchmark's demo
 # server does not meet a demo started by scripts/run.sh. Results: stdout and $BUILD_DIR/bench-results.txt.
@@ -18,10 +19,11 @@ while [ $# -gt 0 ]; do
         *) what+=("$1"); shift ;;
     esac
 done
-[ ${#what[@]} -eq 0 ] && what=(startup shutdown matcher scale)
+[ ${#what[@]} -eq 0 ] && what=(startup shutdown matcher scale credentials)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target launcher_demo minimal_browser bench_matcher bench_scale launcher_translations
+cmake --build "$build" -j "$(nproc)" --target launcher_demo minimal_browser bench_matcher bench_scale bench_credentialv4 \
+    launcher_translations
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/launcher-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -45,6 +47,10 @@ fi
 case " $WHAT " in *" matcher "*)
     echo; echo "request interceptor: matches (A) against the plain loop over all patterns (B)"
     (private_env matcher; cd "$BIN" && ./bench_matcher $((PAIRS > 15 ? PAIRS : 15))) ;;
+esac
+case " $WHAT " in *" credentials "*)
+    echo; echo "saved logins, version 4: Argon2id unlock and guess; 10,000 values sealed and opened against version 3"
+    (private_env credentials; cd "$BIN" && ./bench_credentialv4 "$PAIRS" 10000) ;;
 esac
 case " $WHAT " in *" scale "*)
     (private_env scale; cd "$BIN" && QT_QPA_PLATFORM=xcb ./bench_scale) ;;

@@ -4,7 +4,7 @@
 #
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
 #
-# Targets: cipher, gameconfig, browserconfig. Each starts from its checked-in seeds in
+# Targets: cipher, credentialv4, gameconfig, browserconfig. Each starts from its checked-in seeds in
 # fuzz/corpus/<target>/; new inputs go to build-fuzz/corpus/<target>/, crashes to
 # build-fuzz/artifacts/<target>/. The run fails when a target finds a crash. A crashing input
 # belongs in fuzz/corpus/<target>/ once it is fixed: tst_fuzzcorpus replays that folder.
@@ -14,7 +14,7 @@ build=${BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(cipher gameconfig browserconfig)
+[ ${#targets[@]} -gt 0 ] || targets=(cipher credentialv4 gameconfig browserconfig)
 
 "$root/scripts/install-deps.sh" --dev
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

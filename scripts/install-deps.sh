@@ -9,6 +9,9 @@ packages=(
     xvfb xauth xdotool x11-utils imagemagick openbox
     libjs-jquery python3 openssl
     desktop-file-utils appstream lintian dpkg-dev file
+    libsodium-dev qtkeychain-qt5-dev
+    # the saved-logins key test runs a private D-Bus session with its own Secret Service
+    dbus dbus-daemon gnome-keyring libsecret-tools
 )
 if [ "${1:-}" = "--dev" ]; then
     # benchmarks, fuzzing and sanitizers

@@ -17,6 +17,26 @@ case "$mode" in
         unset QT_QPA_PLATFORM
         xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
         ;;
+    keyring)
+        # A private D-Bus session with its own Secret Service: gnome-keyring with a login keyring
+        # in the private XDG_DATA_HOME, unlocked with a throw-away password. The test is told so
+        # by LAUNCHER_TEST_KEYRING; it never reaches the user's own session or keyring.
+        export QT_QPA_PLATFORM=offscreen LAUNCHER_TEST_KEYRING=present
+        unset DBUS_SESSION_BUS_ADDRESS
+        for tool in dbus-run-session dbus-send gnome-keyring-daemon; do
+            command -v "$tool" >/dev/null || { echo "run-test.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+        done
+        dbus-run-session -- sh -c '
+            printf "%s" launcher-test-keyring | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 1
+            for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+                dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+                    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null \
+                    | grep -q "boolean true" && exec "$@"
+                sleep 0.25
+            done
+            echo "run-test.sh: gnome-keyring-daemon did not take org.freedesktop.secrets" >&2
+            exit 1' keyring "$@" 2> >(grep -v "Failed to set fd limit" >&2)
+        ;;
     *)
         export QT_QPA_PLATFORM=offscreen
         "$@"

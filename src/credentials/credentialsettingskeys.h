@@ -17,6 +17,18 @@ inline const QString PrimaryPasswordGroup = QStringLiteral("d65e204ad1ec56b251ca
 inline const QString PrimaryPasswordKey = QStringLiteral("d65e204ad1ec56b251caae17d0c441a9");
 inline const QString RememberGroup = QStringLiteral("eecac6a0f98cceda7c99dd5e6d0b855f");
 inline const QString RememberKey = QStringLiteral("eecac6a0f98cceda7c99dd5e6d0b855f");
+// Version 4 (see datakey.h, wrappeddatakey.h, systemkeyring.h). The data key is kept in exactly
+// one place. With a primary password: WrappedDataKey text, which holds the Argon2id salt and cost
+// itself (no separate keys for them) and serves as the verifier. Without one: in the system
+// credential store, or, where none answers, its Base64 here under PlainDataKey. DataKeyLocation
+// says which ("primary", "keyring", "settings"), so that a credential store that does not answer
+// on a later start is told apart from a key that never existed.
+inline const QString WrappedDataKeyGroup = QStringLiteral("3469e2f863fdaad45a96798b656130ea");
+inline const QString WrappedDataKeyKey = QStringLiteral("3469e2f863fdaad45a96798b656130ea");
+inline const QString PlainDataKeyGroup = QStringLiteral("54284cf8363bf0b75d9ecedb108b843f");
+inline const QString PlainDataKeyKey = QStringLiteral("54284cf8363bf0b75d9ecedb108b843f");
+inline const QString DataKeyLocationGroup = QStringLiteral("179a37358c6ecfe21f0bfe037fa1ad69");
+inline const QString DataKeyLocationKey = QStringLiteral("179a37358c6ecfe21f0bfe037fa1ad69");
 // Left behind by older builds; removed when the store is attached to the main window.
 inline const QString ObsoleteKeys[] = {
     QStringLiteral("dfcbee6a9678fe405c439d5b6d978282"),

@@ -1,4 +1,4 @@
-// Replays the checked-in fuzz corpus through the three fuzz entry functions, compiled from the
+// Replays the checked-in fuzz corpus through the fuzz entry functions, compiled from the
 // same sources as the libFuzzer targets (each renamed by a definition in CMakeLists.txt), so that
 // every input that once crashed stays a test in the ordinary build.
 #include "credentials/credentialcipher.h"
@@ -12,6 +12,7 @@
 #include <cstdint>
 
 extern "C" int fuzzCipherOneInput(const uint8_t *data, size_t size);
+extern "C" int fuzzCredentialV4OneInput(const uint8_t *data, size_t size);
 extern "C" int fuzzGameConfigOneInput(const uint8_t *data, size_t size);
 extern "C" int fuzzBrowserConfigOneInput(const uint8_t *data, size_t size);
 
@@ -36,6 +37,7 @@ void FuzzCorpusTest::corpusIsThere_data()
 {
     QTest::addColumn<QString>("target");
     QTest::newRow("cipher") << "cipher";
+    QTest::newRow("credentialv4") << "credentialv4";
     QTest::newRow("gameconfig") << "gameconfig";
     QTest::newRow("browserconfig") << "browserconfig";
 }
@@ -69,6 +71,7 @@ void FuzzCorpusTest::replay()
     const auto *data = reinterpret_cast<const uint8_t *>(input.constData());
     // Each entry returns 0 or aborts (a crash, a sanitizer report, a failed round trip).
     QCOMPARE(fuzzCipherOneInput(data, size_t(input.size())), 0);
+    QCOMPARE(fuzzCredentialV4OneInput(data, size_t(input.size())), 0);
     QCOMPARE(fuzzGameConfigOneInput(data, size_t(input.size())), 0);
     QCOMPARE(fuzzBrowserConfigOneInput(data, size_t(input.size())), 0);
 }
