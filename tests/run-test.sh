@@ -9,6 +9,9 @@ export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$sc
        XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+# No test reaches the user's session bus (and with it their keyring); the keyring mode below
+# starts a private one.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-session-bus"
 cd "$(dirname "$1")" || exit 1
 case "$mode" in
     webengine)

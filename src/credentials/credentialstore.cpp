@@ -2,7 +2,9 @@
 
 #include "config/launcherconfig.h"
 #include "credentials/credentialarray.h"
+#include "credentials/credentialsealv4.h"
 #include "credentials/credentialsettingskeys.h"
+#include "credentials/datakeyvault.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -27,9 +29,43 @@ void CredentialStore::removeObsoleteKeys()
         settings.remove(key);
 }
 
+bool CredentialStore::hasVersion3Values()
+{
+    QSettings settings;
+    settings.beginGroup(CredentialsGroup);
+    for (const QString &game : settings.childGroups()) {
+        const int size = credentialArraySize(settings, game);
+        settings.beginReadArray(game);
+        for (int i = 0; i < size; ++i) {
+            settings.setArrayIndex(i);
+            if (!CredentialSealV4::isVersion4(settings.value(PasswordKey).toString()))
+                return true;
+        }
+        settings.endArray();
+    }
+    return false;
+}
+
+bool CredentialStore::hasStoredValues()
+{
+    QSettings settings;
+    settings.beginGroup(CredentialsGroup);
+    for (const QString &game : settings.childGroups()) {
+        if (credentialArraySize(settings, game) > 0)
+            return true;
+    }
+    return false;
+}
+
 int CredentialStore::loadCredentials(bool decrypt)
 {
     m_credentials.clear();
+    if (decrypt && m_dataKey.isNull() && DataKeyVault::location() != DataKeyVault::Location::Primary
+        && DataKeyVault::location() != DataKeyVault::Location::None) {
+        CredentialCipher::CipherError error = CredentialCipher::NoError;
+        m_dataKey = DataKeyVault::loadUnprotected(&error);
+    }
+    bool readVersion3 = false;
     QSettings settings;
     settings.beginGroup(CredentialsGroup);
     const QStringList games = settings.childGroups();
@@ -42,21 +78,50 @@ int CredentialStore::loadCredentials(bool decrypt)
             const QString userName = settings.value(UserNameKey).toString();
             QString password;
             if (decrypt) {
-                password = m_keys.decrypt(settings.value(PasswordKey).toString());
-                if (const int error = m_keys.lastError())
-                    return error;
+                const QString value = settings.value(PasswordKey).toString();
+                if (CredentialSealV4::isVersion4(value)) {
+                    CredentialCipher::CipherError error = CredentialCipher::NoError;
+                    password = CredentialSealV4::open(m_dataKey, value, game, userName, &error);
+                    if (error != CredentialCipher::NoError)
+                        return error;
+                } else {
+                    password = m_keys.decrypt(value);
+                    if (const int error = m_keys.lastError())
+                        return error;
+                    readVersion3 = true;
+                }
             }
             list.append(Credential(userName, password));
         }
         settings.endArray();
     }
     settings.endGroup();
+    // Logins under the built-in key move to version 4 as soon as they are read; those under a
+    // primary password once it has been entered (verifyPrimaryPassword).
+    if (readVersion3 && !hasPrimaryPassword())
+        return migrateToVersion4(nullptr);
     return 0;
 }
 
-void CredentialStore::saveCredentials(const QString &gameName)
+int CredentialStore::obtainDataKey(bool *generated)
 {
-    QSettings settings;
+    *generated = false;
+    if (!m_dataKey.isNull())
+        return 0;
+    CredentialCipher::CipherError error = CredentialCipher::NoError;
+    m_dataKey = DataKeyVault::loadUnprotected(&error);
+    if (!m_dataKey.isNull())
+        return 0;
+    // A key that cannot be had now must not be replaced while values still need it.
+    if (DataKeyVault::location() != DataKeyVault::Location::None && hasStoredValues() && !hasVersion3Values())
+        return CredentialCipher::NoKeySet;
+    m_dataKey = DataKey::generate();
+    *generated = true;
+    return 0;
+}
+
+void CredentialStore::writeValues(QSettings &settings, const QString &gameName)
+{
     settings.beginGroup(CredentialsGroup);
     settings.remove(QString());
     settings.beginWriteArray(gameName);
@@ -64,14 +129,50 @@ void CredentialStore::saveCredentials(const QString &gameName)
     for (int i = 0; i < list.size(); ++i) {
         settings.setArrayIndex(i);
         settings.setValue(UserNameKey, list.at(i).first);
-        settings.setValue(PasswordKey, m_keys.encrypt(list.at(i).second));
+        settings.setValue(PasswordKey, CredentialSealV4::seal(m_dataKey, list.at(i).second, gameName, list.at(i).first));
     }
     settings.endArray();
     settings.endGroup();
+    // Version 4 needs no verifier: the wrapped key proves the primary password itself.
+    settings.remove(VerifierGroup);
+}
 
-    settings.beginGroup(VerifierGroup);
-    settings.setValue(VerifierKey, m_keys.encrypt(VerifierText));
-    settings.endGroup();
+int CredentialStore::saveCredentials(const QString &gameName)
+{
+    bool generated = false;
+    if (const int error = obtainDataKey(&generated))
+        return error;
+    QSettings settings;
+    if (generated && !DataKeyVault::placeUnprotected(m_dataKey, settings)) {
+        m_dataKey = DataKey();
+        return CredentialCipher::NoKeySet;
+    }
+    writeValues(settings, gameName);
+    return 0;
+}
+
+int CredentialStore::migrateToVersion4(const QString *primaryPassword)
+{
+    const DataKey previous = m_dataKey;
+    const DataKey key = DataKey::generate();
+    {
+        QSettings settings;
+        if (primaryPassword) {
+            DataKeyVault::placeWrapped(key, *primaryPassword, settings);
+        } else if (!DataKeyVault::placeUnprotected(key, settings)) {
+            return CredentialCipher::NoKeySet;
+        }
+        m_dataKey = key;
+        writeValues(settings, currentGameName());
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            m_dataKey = previous;
+            qWarning("Saved logins could not be rewritten; they are left as they were.");
+            return CredentialCipher::NoKeySet;
+        }
+    }
+    qInfo("Saved logins were rewritten in the version 4 format.");
+    return 0;
 }
 
 int CredentialStore::refreshFromStore()
@@ -121,8 +222,7 @@ int CredentialStore::addCredential(const QString &userName, const QString &passw
         return error;
     const QString game = currentGameName();
     m_credentials[game].append(Credential(userName, password));
-    saveCredentials(game);
-    return 0;
+    return saveCredentials(game);
 }
 
 int CredentialStore::removeCredential(const QString &userName)
@@ -139,8 +239,7 @@ int CredentialStore::removeCredential(const QString &userName)
     }
     clearAllCredentials();
     m_credentials.insert(game, list);
-    saveCredentials(game);
-    return 0;
+    return saveCredentials(game);
 }
 
 void CredentialStore::clearAllCredentials()
@@ -187,7 +286,7 @@ int CredentialStore::storePendingLogin(const QString &gameName)
         if (!known) {
             const QString game = currentGameName();
             m_credentials[game].append(Credential(m_pendingUsername, m_pendingPassword));
-            saveCredentials(game);
+            error = saveCredentials(game);
         }
     }
     m_pendingUsername.clear();
@@ -197,12 +296,28 @@ int CredentialStore::storePendingLogin(const QString &gameName)
 
 int CredentialStore::verifyPrimaryPassword(const QString &password)
 {
+    if (DataKeyVault::location() == DataKeyVault::Location::Primary) {
+        CredentialCipher::CipherError error = CredentialCipher::NoError;
+        const DataKey key = DataKeyVault::unwrap(password, &error);
+        if (error != CredentialCipher::NoError)
+            return error;
+        // A key that cannot read the stored logins is refused; the store keeps its key.
+        const DataKey previous = m_dataKey;
+        m_dataKey = key;
+        const int result = loadCredentials(true);
+        if (result != 0)
+            m_dataKey = previous;
+        return result;
+    }
+
+    // Version 3: the verifier and the logins under the password's own key.
     if (const int error = m_keys.checkVerifier(password))
         return error;
-    // A candidate that cannot read the stored logins is refused; the store keeps its key.
     const quint64 previousKey = m_keys.key();
     m_keys.usePasswordKey(password);
-    const int result = loadCredentials(true);
+    int result = loadCredentials(true);
+    if (result == 0 && hasVersion3Values())
+        result = migrateToVersion4(&password);
     if (result != 0)
         m_keys.setKey(previousKey);
     return result;
@@ -210,12 +325,21 @@ int CredentialStore::verifyPrimaryPassword(const QString &password)
 
 int CredentialStore::setPrimaryPassword(const QString &password)
 {
-    // Read every stored login under the old key before anything is written under the new one.
+    // Read every stored login under the key in use before anything is written.
     if (const int synced = refreshFromStore())
         return synced;
-    if (!m_keys.usePasswordKey(password))
-        return 1;
-    saveCredentials(currentGameName());
+    bool generated = false;
+    if (const int error = obtainDataKey(&generated))
+        return error;
+    const bool wasInKeyring = DataKeyVault::location() == DataKeyVault::Location::Keyring;
+    // Only the key is wrapped anew; the values stay as they are unless they are still version 3.
+    QSettings settings;
+    DataKeyVault::placeWrapped(m_dataKey, password, settings);
+    if (hasVersion3Values())
+        writeValues(settings, currentGameName());
+    settings.sync();
+    if (wasInKeyring)
+        DataKeyVault::forgetKeyringEntry();
     return 0;
 }
 
@@ -223,9 +347,16 @@ int CredentialStore::restoreDefaultKey()
 {
     if (const int synced = refreshFromStore())
         return synced;
+    bool generated = false;
+    if (const int error = obtainDataKey(&generated))
+        return error;
+    QSettings settings;
+    if (!DataKeyVault::placeUnprotected(m_dataKey, settings))
+        return CredentialCipher::NoKeySet;
+    if (hasVersion3Values())
+        writeValues(settings, currentGameName());
     m_keys.useDefaultKey();
-    saveCredentials(currentGameName());
-    return m_keys.lastError();
+    return 0;
 }
 
 int CredentialStore::removePrimaryPassword()

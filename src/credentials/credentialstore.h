@@ -1,6 +1,7 @@
 #pragma once
 
 #include "credentials/credentialkeymanager.h"
+#include "credentials/datakey.h"
 
 #include <QHash>
 #include <QList>
@@ -8,11 +9,18 @@
 #include <QPair>
 #include <QString>
 
+class QSettings;
+
 using Credential = QPair<QString, QString>;  // (user name, password)
 
-// The saved logins per game, enciphered in the settings store under the built-in key or a key
-// derived from the primary password, and the choices that go with them. No widgets: the dialogs
-// and menus that ask the player live with PasswordManager.
+// The saved logins per game, enciphered in the settings store, and the choices that go with them.
+// No widgets: the dialogs and menus that ask the player live with PasswordManager.
+//
+// Passwords are written in version 4: sealed under a random data key (CredentialSealV4) that
+// DataKeyVault keeps wrapped by the primary password, or in the system's credential store.
+// Version 3 values (the built-in key or the primary password's key, CredentialCipher) are still
+// read; the first time they are all read they are rewritten as version 4 in one settings write,
+// and their verifier goes with that write.
 //
 // The operations that rewrite the stored logins (storePendingLogin, addCredential,
 // removeCredential, setPrimaryPassword and restoreDefaultKey) first read everything stored back
@@ -25,7 +33,9 @@ public:
     explicit CredentialStore(QObject *parent = nullptr);
 
     int loadCredentials(bool decrypt);
-    void saveCredentials(const QString &gameName);
+    // Writes the game's logins (and drops every other game's); fails without writing anything
+    // when no data key can be had.
+    int saveCredentials(const QString &gameName);
     // Reloads the table from the settings with decryption; on failure the table stays as it was.
     int refreshFromStore();
     // The current game's logins as last loaded.
@@ -71,8 +81,18 @@ public:
 
 private:
     static QString currentGameName();
+    static bool hasVersion3Values();
+    static bool hasStoredValues();
+    // The data key for a write; a new one (generated is set, the caller places it) where none is
+    // kept and no stored value needs the old one.
+    int obtainDataKey(bool *generated);
+    void writeValues(QSettings &settings, const QString &gameName);
+    // Rewrites version-3 values just read as version 4, under a new data key placed as the
+    // primary password (when given) or the lack of one says.
+    int migrateToVersion4(const QString *primaryPassword);
 
     CredentialKeyManager m_keys;
+    DataKey m_dataKey;
     QHash<QString, QList<Credential>> m_credentials;
     QString m_pendingUsername;
     QString m_pendingPassword;

@@ -3,7 +3,9 @@
 #include "config/launcherconfig.h"
 #include "credentials/credentialcipher.h"
 #include "credentials/credentialkeymanager.h"
+#include "credentials/credentialsealv4.h"
 #include "credentials/credentialsettingskeys.h"
+#include "credentials/datakeyvault.h"
 #include "credentials/passwordmanager.h"
 #include "tracking/tracking.h"
 
@@ -32,6 +34,8 @@ inline void prepareProcess()
 {
     LauncherConfig::instance()->gameConfig.setGameName(GameName);
     LauncherConfig::instance()->gameConfig.setDdnaUrl(QStringLiteral("http://127.0.0.1:9"));
+    // Argon2id at its lowest cost: the tests wrap and unwrap the key many times.
+    DataKeyVault::setWrapCost(WrappedDataKey::minimumCost());
 }
 
 inline void setUserId()
@@ -39,25 +43,54 @@ inline void setUserId()
     QSettings().setValue(QStringLiteral("userId"), QStringLiteral("4711"));
 }
 
-// The stored logins of the current game, deciphered under the given key by a cipher of our own.
-// A password that does not decipher reads as "<error N>".
-inline QList<Credential> storedLogins(quint64 key)
+// The stored logins of the current game, read the way the store reads them: version 4 values
+// under the given data key, version 3 values under the given version 3 key. A password that does
+// not decipher reads as "<error N>".
+inline QList<Credential> readStoredLogins(const DataKey &dataKey, quint64 version3Key)
 {
     CredentialCipher cipher;
-    cipher.setKey(key);
+    cipher.setKey(version3Key);
     QList<Credential> result;
     QSettings settings;
     settings.beginGroup(CredentialSettings::CredentialsGroup);
     const int size = settings.beginReadArray(GameName);
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
-        QString password = cipher.decryptToString(settings.value(CredentialSettings::PasswordKey).toString());
-        if (cipher.lastError() != CredentialCipher::NoError)
-            password = QStringLiteral("<error %1>").arg(int(cipher.lastError()));
-        result.append(Credential(settings.value(CredentialSettings::UserNameKey).toString(), password));
+        const QString userName = settings.value(CredentialSettings::UserNameKey).toString();
+        const QString value = settings.value(CredentialSettings::PasswordKey).toString();
+        CredentialCipher::CipherError error = CredentialCipher::NoError;
+        QString password;
+        if (CredentialSealV4::isVersion4(value)) {
+            password = CredentialSealV4::open(dataKey, value, GameName, userName, &error);
+        } else {
+            password = cipher.decryptToString(value);
+            error = cipher.lastError();
+        }
+        if (error != CredentialCipher::NoError)
+            password = QStringLiteral("<error %1>").arg(int(error));
+        result.append(Credential(userName, password));
     }
     settings.endArray();
     return result;
+}
+
+// Without a primary password (tests have no system credential store: the key is in the settings).
+inline QList<Credential> storedLogins()
+{
+    QSettings settings;
+    settings.beginGroup(CredentialSettings::PlainDataKeyGroup);
+    const DataKey key = DataKey::fromBase64(settings.value(CredentialSettings::PlainDataKeyKey).toString());
+    return readStoredLogins(key, CredentialKeyManager::defaultKey());
+}
+
+inline quint64 keyOf(const QString &password);
+
+// Under the given primary password.
+inline QList<Credential> storedLoginsUnder(const QString &primaryPassword)
+{
+    CredentialCipher::CipherError error = CredentialCipher::NoError;
+    const DataKey key = DataKeyVault::unwrap(primaryPassword, &error);
+    return readStoredLogins(key, keyOf(primaryPassword));
 }
 
 inline QString storedPasswordValue(int index)

@@ -86,19 +86,24 @@ void TestPasswordManager::savedSettingsLayout()
     QVERIFY(raw.contains("Corsairgale\\2\\d0525454ed00ce80acfb8168b32bed27=bob"));
     QVERIFY(raw.contains("Corsairgale\\1\\ded81eab7c88d4f439997a6e0b19d928="));
     QVERIFY(raw.contains("Corsairgale\\size=2"));
-    QVERIFY(raw.contains("[d2d773c8732aca927d6983a83a905bb1]\nd2d773c8732aca927d6983a83a905bb1="));
+    // Version 4: no verifier; without a primary password and without a system credential store
+    // the data key is kept in the settings, and the location says so.
+    QVERIFY(!raw.contains("[d2d773c8732aca927d6983a83a905bb1]"));
+    QVERIFY(raw.contains("[179a37358c6ecfe21f0bfe037fa1ad69]\n179a37358c6ecfe21f0bfe037fa1ad69=settings"));
+    QVERIFY(raw.contains("[54284cf8363bf0b75d9ecedb108b843f]\n54284cf8363bf0b75d9ecedb108b843f="));
+    QVERIFY(!raw.contains("[3469e2f863fdaad45a96798b656130ea]"));
     QVERIFY(raw.contains("[d65e204ad1ec56b251caae17d0c441a9]\nd65e204ad1ec56b251caae17d0c441a9=false"));
     QVERIFY(raw.contains("[eecac6a0f98cceda7c99dd5e6d0b855f]\neecac6a0f98cceda7c99dd5e6d0b855f=false"));
     QVERIFY(!raw.contains("Sup3rSecret"));
     QVERIFY(!raw.contains("ENCRYPTKEY"));
 
-    // Store mode: always compressed, SHA-1 block, under the built-in key.
+    // Version byte, nonce, the sealed UTF-8 password and its tag.
     const QByteArray value = QByteArray::fromBase64(storedPasswordValue(0).toLatin1());
-    QCOMPARE(value.at(0), char(0x03));
-    QCOMPARE(value.at(1), char(0x05));
+    QCOMPARE(value.at(0), char(0x04));
+    QCOMPARE(value.size(), 1 + 24 + int(qstrlen("Sup3rSecretA")) + 16);
     const QList<Credential> expected{{QStringLiteral("alice"), QStringLiteral("Sup3rSecretA")},
                                      {QStringLiteral("bob"), QStringLiteral("Sup3rSecretB")}};
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), expected);
+    QCOMPARE(storedLogins(), expected);
 }
 
 namespace {
@@ -157,8 +162,7 @@ void TestPasswordManager::rewriteKeepsStoredLogins()
 
     PasswordManager store;  // a new run: nothing loaded yet
     QCOMPARE(runRewrite(store, operation), 0);
-    const quint64 key = newKey ? keyOf(QStringLiteral("new primary")) : CredentialKeyManager::defaultKey();
-    QCOMPARE(storedLogins(key), expected);
+    QCOMPARE(newKey ? storedLoginsUnder(QStringLiteral("new primary")) : storedLogins(), expected);
 }
 
 void TestPasswordManager::rewriteRefusesUnreadableLogins_data()
@@ -175,10 +179,10 @@ void TestPasswordManager::rewriteRefusesUnreadableLogins()
     saveLogins(kSaved, QStringLiteral("old primary"));
     const QByteArray before = m_settings->rawContents();
 
-    PasswordManager store;  // a new run whose key is still the built-in one
-    QCOMPARE(runRewrite(store, operation), int(CredentialCipher::IntegrityFailed));
+    PasswordManager store;  // a new run that has not been given the primary password
+    QCOMPARE(runRewrite(store, operation), int(CredentialCipher::NoKeySet));
     QCOMPARE(m_settings->rawContents(), before);
-    QCOMPARE(storedLogins(keyOf(QStringLiteral("old primary"))), kSaved);
+    QCOMPARE(storedLoginsUnder(QStringLiteral("old primary")), kSaved);
 }
 
 void TestPasswordManager::corruptedStoredValue_data()
@@ -225,7 +229,7 @@ void TestPasswordManager::corruptedStoredValue()
     QCOMPARE(storedPasswordValue(0), aliceValue);
     QCOMPARE(storedPasswordValue(1), value);
     QCOMPARE(storedPasswordValue(2), carolValue);
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()).size(), 3);
+    QCOMPARE(storedLogins().size(), 3);
 }
 
 void TestPasswordManager::damagedArraySizeReadsWhatIsThere_data()
@@ -292,20 +296,20 @@ void TestPasswordManager::primaryPasswordSurvivesRestart()
         QCOMPARE(first.store()->setPrimaryPassword(QStringLiteral("primary!")), 0);
         first.store()->setHasPrimaryPassword(true);
     }
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()).value(0).second,
-             QStringLiteral("<error %1>").arg(int(CredentialCipher::IntegrityFailed)));
+    QCOMPARE(storedLogins().value(0).second,
+             QStringLiteral("<error %1>").arg(int(CredentialCipher::NoKeySet)));
 
     RecordingStore second;
     QVERIFY(second.store()->hasPrimaryPassword());
     QVERIFY(!second.store()->isUnlocked());
-    QCOMPARE(second.store()->loadCredentials(true), int(CredentialCipher::IntegrityFailed));
+    QCOMPARE(second.store()->loadCredentials(true), int(CredentialCipher::NoKeySet));
     // Saving anything before the primary password is entered is refused.
-    QCOMPARE(second.store()->addCredential(QStringLiteral("mallory"), QStringLiteral("x")), int(CredentialCipher::IntegrityFailed));
+    QCOMPARE(second.store()->addCredential(QStringLiteral("mallory"), QStringLiteral("x")), int(CredentialCipher::NoKeySet));
     QCOMPARE(second.store()->verifyPrimaryPassword(QStringLiteral("wrong")), int(CredentialCipher::IntegrityFailed));
     QCOMPARE(second.store()->verifyPrimaryPassword(QStringLiteral("primary!")), 0);
     QCOMPARE(second.store()->credentials(), (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("pw-alice")}}));
     QCOMPARE(second.store()->addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
-    QCOMPARE(storedLogins(keyOf(QStringLiteral("primary!"))),
+    QCOMPARE(storedLoginsUnder(QStringLiteral("primary!")),
              (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
                                 {QStringLiteral("bob"), QStringLiteral("pw-bob")}}));
 }
@@ -416,7 +420,7 @@ void TestPasswordManager::submitLoginArmsSaveOnlyWhenComplete()
     QCOMPARE(store.store()->isLoginSavePending(), armed);
     if (armed) {
         QCOMPARE(store.store()->storePendingLogin(GameName), 0);
-        QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()).last(), Credential(user, password));
+        QCOMPARE(storedLogins().last(), Credential(user, password));
     }
 }
 
@@ -426,7 +430,7 @@ void TestPasswordManager::storePendingLoginKeepsSavedPassword()
     PasswordManager store;
     store.submitLogin(QStringLiteral("bob"), QStringLiteral("changed"));
     QCOMPARE(store.store()->storePendingLogin(GameName), 0);
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), kSaved);
+    QCOMPARE(storedLogins(), kSaved);
 }
 
 void TestPasswordManager::clearedPendingLoginIsNotStored()
@@ -437,7 +441,7 @@ void TestPasswordManager::clearedPendingLoginIsNotStored()
     // The credentials editor rewrites the logins between the submit and the internal page.
     QCOMPARE(store.store()->removeCredential(QStringLiteral("bob")), 0);
     QCOMPARE(store.store()->storePendingLogin(GameName), 0);
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), kSaved.mid(0, 1));
+    QCOMPARE(storedLogins(), kSaved.mid(0, 1));
 }
 
 void TestPasswordManager::removeCredentialRemovesFirstDuplicate()
@@ -451,7 +455,7 @@ void TestPasswordManager::removeCredentialRemovesFirstDuplicate()
     QCOMPARE(pair.second, QStringLiteral("first"));
     QCOMPARE(store.store()->removeCredential(QStringLiteral("alice")), 0);
     QCOMPARE(store.store()->removeCredential(QStringLiteral("nobody")), 0);
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()),
+    QCOMPARE(storedLogins(),
              (QList<Credential>{{QStringLiteral("bob"), QStringLiteral("pw-bob")},
                                 {QStringLiteral("alice"), QStringLiteral("second")}}));
     QCOMPARE(store.credentialFor(GameName, QStringLiteral("alice")).second, QStringLiteral("second"));

@@ -140,7 +140,7 @@ void TestPasswordWindow::editingFirstOfThreeMovesItLast()
     edit(editor, "passwordEdit")->setText(QStringLiteral("pw-a2"));
     QVERIFY(ModalAnswerer::clickButton(editor, QStringLiteral("Save")));
     QVERIFY(!editor->isVisible());
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()),
+    QCOMPARE(storedLogins(),
              (QList<Credential>{{"bob", "pw-b"}, {"carol", "pw-c"}, {"alice", "pw-a2"}}));
     QCOMPARE(rowNames(window), (QStringList{"bob", "carol", "alice"}));
 }
@@ -157,7 +157,7 @@ void TestPasswordWindow::addingDuplicateNameKeepsBoth()
     edit(editor, "usernameEdit")->setText(QStringLiteral("alice"));
     edit(editor, "passwordEdit")->setText(QStringLiteral("second"));
     QVERIFY(ModalAnswerer::clickButton(editor, QStringLiteral("Add")));
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()),
+    QCOMPARE(storedLogins(),
              (QList<Credential>{{"alice", "first"}, {"alice", "second"}}));
     QCOMPARE(rowNames(window), (QStringList{"alice", "alice"}));
     QCOMPARE(m_store->credentialFor(GameName, QStringLiteral("alice")).second, QStringLiteral("first"));
@@ -187,12 +187,12 @@ void TestPasswordWindow::removeAsksFirst()
     QCOMPARE(confirm.seenTitle(), QStringLiteral("Confirm"));
     QCOMPARE(confirm.seenText(), QStringLiteral("Are you sure?"));
     QStringList stored;
-    for (const Credential &pair : storedLogins(CredentialKeyManager::defaultKey()))
+    for (const Credential &pair : storedLogins())
         stored << pair.first;
     QCOMPARE(stored, remaining);
     QCOMPARE(rowNames(window), remaining);
     if (answer == QLatin1String("Yes"))
-        QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()).last().second, QStringLiteral("three"));
+        QCOMPARE(storedLogins().last().second, QStringLiteral("three"));
 }
 
 void TestPasswordWindow::emptyFieldDoesNothing_data()
@@ -428,11 +428,11 @@ void TestPasswordWindow::removeAllStartsOverOnlyWhenConfirmed()
         QCOMPARE(m_settings->rawContents(), before);
         return;
     }
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), QList<Credential>());
+    QCOMPARE(storedLogins(), QList<Credential>());
     QCOMPARE(rowNames(window), QStringList());
     // Saving works again.
     QCOMPARE(m_store->store()->addCredential(QStringLiteral("erin"), QStringLiteral("pw-e")), 0);
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), (QList<Credential>{{"erin", "pw-e"}}));
+    QCOMPARE(storedLogins(), (QList<Credential>{{"erin", "pw-e"}}));
 }
 
 void TestPasswordWindow::loginMenuPopupPoint()

@@ -91,7 +91,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
         QVERIFY(store.store()->isUnlocked());
         QVERIFY(!store.primaryPasswordDialogs()->setPasswordDialog()->isVisible());
         QCOMPARE(funnelSteps(*m_funnel), (QStringList{kOptout, kSelected}));
-        QCOMPARE(storedLogins(keyOf(QStringLiteral("primary-1"))), QList<Credential>{kAlice});
+        QCOMPARE(storedLoginsUnder(QStringLiteral("primary-1")), QList<Credential>{kAlice});
         QVERIFY(!m_settings->rawContents().contains("pw-alice"));
     }
 
@@ -129,7 +129,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     typeAndClick(manage, {{"manageNewEdit", "primary-2"}, {"manageConfirmEdit", "primary-2"}},
                  QStringLiteral("Change Primary Password"));
     QVERIFY(!manage->isVisible());
-    QCOMPARE(storedLogins(keyOf(QStringLiteral("primary-2"))), QList<Credential>{kAlice});
+    QCOMPARE(storedLoginsUnder(QStringLiteral("primary-2")), QList<Credential>{kAlice});
     QVERIFY(store.store()->hasPrimaryPassword());
 
     // Remove: the old password is refused, "Cancel" keeps it, "Yes, Remove it" removes it.
@@ -155,7 +155,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     }
     QVERIFY(!manage->isVisible());
     QVERIFY(!store.store()->hasPrimaryPassword());
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), QList<Credential>{kAlice});
+    QCOMPARE(storedLogins(), QList<Credential>{kAlice});
     QCOMPARE(funnelSteps(*m_funnel), QStringList());
 
     // Reset through "Forgot Primary Password?" in a later run: "No" keeps everything, "Yes, Reset"
@@ -184,7 +184,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     QCOMPARE(granted, 0);
     QVERIFY(!later.store()->hasPrimaryPassword());
     QVERIFY(!later.store()->isUnlocked());
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()), QList<Credential>());
+    QCOMPARE(storedLogins(), QList<Credential>());
     QCOMPARE(funnelSteps(*m_funnel), QStringList());
 
     // The next submitted login goes through the first-use prompt again.
@@ -197,7 +197,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     QCOMPARE(prompt.seenTitle(), QStringLiteral("Remember My Credentials"));
     QVERIFY(later.store()->isLoginSavePending());
     QCOMPARE(later.store()->storePendingLogin(GameName), 0);
-    QCOMPARE(storedLogins(CredentialKeyManager::defaultKey()),
+    QCOMPARE(storedLogins(),
              (QList<Credential>{{QStringLiteral("bob"), QStringLiteral("pw-bob")}}));
 }
 
@@ -306,7 +306,7 @@ void TestPrimaryPasswordDialogs::wrongCurrentPasswordComesFirst()
     QCOMPARE(labelText(manage, "manageNewErrorLabel"), QString());
     QVERIFY(manage->isVisible());
     QVERIFY(store.store()->hasPrimaryPassword());
-    QCOMPARE(storedLogins(keyOf(QStringLiteral("right"))), QList<Credential>{kAlice});
+    QCOMPARE(storedLoginsUnder(QStringLiteral("right")), QList<Credential>{kAlice});
     manage->close();
 }
 

@@ -150,7 +150,9 @@ void TestLoginFlow::submittedLoginIsSaved()
     settings.endGroup();
     QVERIFY(!enciphered.isEmpty());
     QVERIFY(!enciphered.contains(QLatin1String("s3cret")));
-    QVERIFY(!settings.value(kVerifierGroup + QLatin1Char('/') + kVerifierGroup).toString().isEmpty());
+    // Version 4, sealed under a data key that is kept apart from it.
+    QCOMPARE(QByteArray::fromBase64(enciphered.toLatin1()).at(0), char(0x04));
+    QVERIFY(settings.value(kVerifierGroup + QLatin1Char('/') + kVerifierGroup).toString().isEmpty());
     QVERIFY(!m_settings->rawContents().contains("s3cret"));
 
     PasswordManager *store = PasswordManager::instance();

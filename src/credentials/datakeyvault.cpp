@@ -1,0 +1,124 @@
+#include "credentials/datakeyvault.h"
+
+#include "config/launcherconfig.h"
+#include "credentials/credentialsettingskeys.h"
+#include "credentials/systemkeyring.h"
+
+#include <QSettings>
+
+using namespace CredentialSettings;
+
+namespace {
+
+WrappedDataKey::Cost &currentWrapCost()
+{
+    static WrappedDataKey::Cost cost = WrappedDataKey::defaultCost();
+    return cost;
+}
+
+SystemKeyring keyring()
+{
+    const GameConfig &config = LauncherConfig::instance()->gameConfig;
+    return SystemKeyring(config.organizationName(), config.gameName());
+}
+
+QString readValue(const QString &group, const QString &key)
+{
+    QSettings settings;
+    settings.beginGroup(group);
+    return settings.value(key).toString();
+}
+
+void writeValue(QSettings &settings, const QString &group, const QString &key, const QString &value)
+{
+    settings.beginGroup(group);
+    if (value.isNull())
+        settings.remove(QString());
+    else
+        settings.setValue(key, value);
+    settings.endGroup();
+}
+
+void setError(CredentialCipher::CipherError *error, CredentialCipher::CipherError value)
+{
+    if (error)
+        *error = value;
+}
+
+} // namespace
+
+DataKeyVault::Location DataKeyVault::location()
+{
+    const QString place = readValue(DataKeyLocationGroup, DataKeyLocationKey);
+    if (place == QLatin1String("primary"))
+        return Location::Primary;
+    if (place == QLatin1String("keyring"))
+        return Location::Keyring;
+    if (place == QLatin1String("settings"))
+        return Location::Settings;
+    return Location::None;
+}
+
+DataKey DataKeyVault::loadUnprotected(CredentialCipher::CipherError *error)
+{
+    setError(error, CredentialCipher::NoKeySet);
+    DataKey key;
+    switch (location()) {
+    case Location::Keyring:
+        if (keyring().load(&key) != SystemKeyring::Ok)
+            return DataKey();
+        break;
+    case Location::Settings:
+        key = DataKey::fromBase64(readValue(PlainDataKeyGroup, PlainDataKeyKey));
+        break;
+    default:
+        return DataKey();
+    }
+    if (!key.isNull())
+        setError(error, CredentialCipher::NoError);
+    return key;
+}
+
+DataKey DataKeyVault::unwrap(const QString &primaryPassword, CredentialCipher::CipherError *error)
+{
+    if (location() != Location::Primary) {
+        setError(error, CredentialCipher::NoKeySet);
+        return DataKey();
+    }
+    return WrappedDataKey::unwrap(readValue(WrappedDataKeyGroup, WrappedDataKeyKey), primaryPassword, error);
+}
+
+bool DataKeyVault::placeUnprotected(const DataKey &key, QSettings &settings)
+{
+    const SystemKeyring::Status status = keyring().store(key);
+    if (status == SystemKeyring::Denied)
+        return false;
+    const bool inKeyring = status == SystemKeyring::Ok;
+    writeValue(settings, PlainDataKeyGroup, PlainDataKeyKey, inKeyring ? QString() : key.toBase64());
+    writeValue(settings, WrappedDataKeyGroup, WrappedDataKeyKey, QString());
+    writeValue(settings, DataKeyLocationGroup, DataKeyLocationKey,
+               inKeyring ? QStringLiteral("keyring") : QStringLiteral("settings"));
+    return true;
+}
+
+void DataKeyVault::placeWrapped(const DataKey &key, const QString &primaryPassword, QSettings &settings)
+{
+    writeValue(settings, WrappedDataKeyGroup, WrappedDataKeyKey, WrappedDataKey::wrap(key, primaryPassword, wrapCost()));
+    writeValue(settings, PlainDataKeyGroup, PlainDataKeyKey, QString());
+    writeValue(settings, DataKeyLocationGroup, DataKeyLocationKey, QStringLiteral("primary"));
+}
+
+void DataKeyVault::forgetKeyringEntry()
+{
+    keyring().remove();
+}
+
+WrappedDataKey::Cost DataKeyVault::wrapCost()
+{
+    return currentWrapCost();
+}
+
+void DataKeyVault::setWrapCost(const WrappedDataKey::Cost &cost)
+{
+    currentWrapCost() = cost;
+}
