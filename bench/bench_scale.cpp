@@ -8,6 +8,7 @@
 #include "credentials/credentialkeymanager.h"
 #include "credentials/credentialsettingskeys.h"
 #include "credentials/loginmenuwindow.h"
+#include "credentials/credentialstore.h"
 #include "credentials/passwordmanager.h"
 #include "loopbackhttpserver.h"
 #include "tracking/tracking.h"
@@ -95,6 +96,48 @@ void credentialScale(QTextStream &out)
         out << QString::asprintf("%8d %5d %10.2f %10.2f %10.2f %12.4f\n", count, reps, median(load), median(save), p,
                                  p / count);
     }
+}
+
+// Version 3 against version 4 at 10,000 logins: loading through the store (version 3 read with the
+// primary-password flag set, so that it is not rewritten on the way) and saving (version 3 as the
+// earlier store wrote it: the cipher and the same settings layout).
+void formatComparison(QTextStream &out)
+{
+    const QString game = LauncherConfig::instance()->gameConfig.gameName();
+    const int count = 10000;
+    const int reps = 5;
+    PasswordManager store;
+    CredentialStore *data = store.store();
+    QVector<double> load3, save3, load4, save4;
+    for (int r = 0; r < reps; ++r) {
+        writeLogins(store, game, count);
+        data->setHasPrimaryPassword(true);
+        load3.append(timeMs([&] { data->loadCredentials(true); }));
+        const QList<Credential> logins = data->credentials();
+        save3.append(timeMs([&] {
+            QSettings settings;
+            settings.beginGroup(CredentialSettings::CredentialsGroup);
+            settings.remove(QString());
+            settings.beginWriteArray(game);
+            for (int i = 0; i < logins.size(); ++i) {
+                settings.setArrayIndex(i);
+                settings.setValue(CredentialSettings::UserNameKey, logins.at(i).first);
+                settings.setValue(CredentialSettings::PasswordKey, data->keys().encrypt(logins.at(i).second));
+            }
+            settings.endArray();
+        }));
+        data->setHasPrimaryPassword(false);
+        save4.append(timeMs([&] { data->saveCredentials(game); }));
+        load4.append(timeMs([&] { data->loadCredentials(true); }));
+        if (data->credentials() != logins) {
+            out << "version 4 did not read back what version 3 held\n";
+            return;
+        }
+    }
+    out << "\nstored format at 10,000 logins (median, ms)\n";
+    out << QString::asprintf("%10s %10s %10s %8s\n", "", "version 3", "version 4", "ratio");
+    out << QString::asprintf("%10s %10.1f %10.1f %8.2f\n", "load", median(load3), median(load4), median(load4) / median(load3));
+    out << QString::asprintf("%10s %10.1f %10.1f %8.2f\n", "save", median(save3), median(save4), median(save4) / median(save3));
 }
 
 // The collect sink, on a thread of its own so that it answers while the GUI thread is busy.
@@ -201,8 +244,10 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(config->gameConfig.gameName());
     QTextStream out(stdout);
     const QStringList args = QCoreApplication::arguments();
-    if (!args.contains(QStringLiteral("--tracking-only")))
+    if (!args.contains(QStringLiteral("--tracking-only"))) {
         credentialScale(out);
+        formatComparison(out);
+    }
     if (!args.contains(QStringLiteral("--credentials-only")))
         trackingScale(out);
     return 0;

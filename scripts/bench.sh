@@ -35,6 +35,8 @@ private_env() {
            XDG_CACHE_HOME="$SCRATCH/$1/cache" XDG_RUNTIME_DIR="$SCRATCH/$1/runtime"
     mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
+    # Never the user's session bus, and with it their keyring.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$SCRATCH/$1/no-session-bus"
 }
 export QTWEBENGINE_DISABLE_SANDBOX=1
 browser=()
