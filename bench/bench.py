@@ -6,11 +6,14 @@
             Time from process start to the login page's window load event, which the page
             reports with a tiny beacon (POST /loaded.txt) that this script's own copy of the demo
             server timestamps; and the browser process's VmHWM read from /proc at that moment.
+            Each run starts with fresh private folders: a first start.
+  startup-kept  the same, but each program keeps its private folders (settings, cookies,
+            cache) from one run to the next: a later start.
   shutdown  A = collect sink answers at once, B = collect sink never answers. The launcher is
             closed through File > Quit with xdotool (alt+f, Up, Return); the time runs from the
             Return key to the end of the process.
 
-Runs alternate A B A B ..., each with fresh private HOME/XDG folders; medians and ratios last.
+Runs alternate A B A B ..., with private HOME/XDG folders; medians and ratios last.
 """
 import argparse
 import importlib.util
@@ -97,18 +100,22 @@ class BenchServer:
 class Run:
     """One program started with fresh private folders, in a process group of its own."""
 
-    def __init__(self, argv, seed_identity):
-        self.dir = tempfile.mkdtemp(prefix="launcher-bench.")
+    def __init__(self, argv, seed_identity, profile=None):
+        # profile: a folder kept from one run to the next (a later start); None: a first start.
+        self.kept = profile is not None
+        self.dir = profile or tempfile.mkdtemp(prefix="launcher-bench.")
         env = dict(os.environ)
         for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
                           ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
             env[name] = os.path.join(self.dir, sub)
-            os.makedirs(env[name], mode=0o700)
+            os.makedirs(env[name], mode=0o700, exist_ok=True)
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
-        if seed_identity:
+        # Never the user's session bus (and keyring).
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.dir, "no-session-bus")
+        conf = os.path.join(env["XDG_CONFIG_HOME"], "Veltrix GmbH", "Corsairgale Demo.conf")
+        if seed_identity and not os.path.exists(conf):
             # A known player (instance 7, user 12345): the launcher then posts its events.
-            conf = os.path.join(env["XDG_CONFIG_HOME"], "Veltrix GmbH", "Corsairgale Demo.conf")
-            os.makedirs(os.path.dirname(conf))
+            os.makedirs(os.path.dirname(conf), exist_ok=True)
             with open(conf, "w") as f:
                 f.write("[General]\ninstallerFilePath=C:/Downloads/CorsairgaleSetup.7.12345.exe\n")
         self.log = open(os.path.join(self.dir, "output.log"), "wb")
@@ -157,25 +164,26 @@ class Run:
             break
         self.proc.wait()
         self.log.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        if not self.kept:
+            shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=20)
 
 
-def start_and_load(server, argv, seed_identity=True, timeout=90):
+def start_and_load(server, argv, seed_identity=True, timeout=90, profile=None):
     server.reset(hang=server.hang)
-    run = Run(argv, seed_identity)
+    run = Run(argv, seed_identity, profile)
     if not server.beacon.wait(timeout):
         run.finish()
         raise RuntimeError("no load beacon from %s" % argv[0])
     return run
 
 
-def measure_startup(server, argv):
+def measure_startup(server, argv, profile=None):
     server.reset()
-    run = start_and_load(server, argv)
+    run = start_and_load(server, argv, profile=profile)
     seconds = server.beacon_time - run.start_time
     hwm = run.status_kb("VmHWM")
     run.finish("load beacon at +%.3f s, VmHWM %s kB" % (seconds, hwm))
@@ -249,24 +257,35 @@ def main():
     server = BenchServer(args.port)
     print("display %s, %d pairs, page %s" % (os.environ.get("DISPLAY"), args.pairs, url))
 
-    if "startup" in args.what:
-        # One unmeasured run of each first: disk caches warm for both alike.
-        measure_startup(server, launcher)
-        measure_startup(server, minimal)
+    for case in ("startup", "startup-kept"):
+        if case not in args.what:
+            continue
+        # A later start: each program keeps its own profile (settings, cookies, cache) from run to run.
+        kept = case == "startup-kept"
+        profiles = {}
+        for name in ("launcher", "minimal"):
+            profiles[name] = tempfile.mkdtemp(prefix="launcher-bench-profile.") if kept else None
+        # One unmeasured run of each first: disk caches (and kept profiles) warm for both alike.
+        measure_startup(server, launcher, profiles["launcher"])
+        measure_startup(server, minimal, profiles["minimal"])
         times_a, times_b, mem_a, mem_b = [], [], [], []
         for i in range(args.pairs):
-            t, m = measure_startup(server, launcher)
+            t, m = measure_startup(server, launcher, profiles["launcher"])
             times_a.append(t)
             mem_a.append(m / 1024.0)
-            t, m = measure_startup(server, minimal)
+            t, m = measure_startup(server, minimal, profiles["minimal"])
             times_b.append(t)
             mem_b.append(m / 1024.0)
             print("  pair %2d: start-up %.3f s / %.3f s, VmHWM %.1f MiB / %.1f MiB"
                   % (i + 1, times_a[-1], times_b[-1], mem_a[-1], mem_b[-1]))
             sys.stdout.flush()
-        report("start-up to login page load (s)", "launcher_demo", "minimal_browser", times_a, times_b, "s")
-        report("peak resident memory VmHWM at load (MiB)", "launcher_demo", "minimal_browser", mem_a, mem_b,
+        what = "later start (profile kept)" if kept else "first start (new profile)"
+        report(what + ": start-up to login page load (s)", "launcher_demo", "minimal_browser", times_a, times_b, "s")
+        report(what + ": peak resident memory VmHWM at load (MiB)", "launcher_demo", "minimal_browser", mem_a, mem_b,
                "MiB", "%.1f")
+        for profile in profiles.values():
+            if profile:
+                shutil.rmtree(profile, ignore_errors=True)
 
     if "shutdown" in args.what:
         fast, hang = [], []
