@@ -43,6 +43,15 @@ const QList<Credential> kLogins{{QStringLiteral("alice"), QStringLiteral("pw-ali
                                 {QStringLiteral("carol"), QString()}};
 }
 
+// The logins saved by the store, then protected by a primary password.
+static void saveUnderPrimaryPassword(PasswordManager &store, const QString &primaryPassword)
+{
+    for (const Credential &login : kLogins)
+        QCOMPARE(store.store()->addCredential(login.first, login.second), 0);
+    QCOMPARE(store.store()->setPrimaryPassword(primaryPassword), 0);
+    store.store()->setHasPrimaryPassword(true);
+}
+
 void TestCredentialMigration::initTestCase()
 {
     m_settings = std::make_unique<TestSettings>(QStringLiteral("Veltrix GmbH"), QStringLiteral("Corsairgale"));
@@ -152,10 +161,7 @@ void TestCredentialMigration::wrongPrimaryPasswordLeavesVersion3Alone()
 void TestCredentialMigration::changingPrimaryPasswordRewrapsOnly()
 {
     PasswordManager store;
-    for (const Credential &login : kLogins)
-        QCOMPARE(store.store()->addCredential(login.first, login.second), 0);
-    QCOMPARE(store.store()->setPrimaryPassword(QStringLiteral("first")), 0);
-    store.store()->setHasPrimaryPassword(true);
+    saveUnderPrimaryPassword(store, QStringLiteral("first"));
     const QStringList values = storedValues();
     QCOMPARE(location(), QStringLiteral("primary"));
     QVERIFY(!m_settings->rawContents().contains(CredentialSettings::PlainDataKeyKey.toLatin1()));
@@ -178,10 +184,7 @@ void TestCredentialMigration::changingPrimaryPasswordRewrapsOnly()
 void TestCredentialMigration::removingPrimaryPasswordMovesTheKey()
 {
     PasswordManager store;
-    for (const Credential &login : kLogins)
-        QCOMPARE(store.store()->addCredential(login.first, login.second), 0);
-    QCOMPARE(store.store()->setPrimaryPassword(QStringLiteral("first")), 0);
-    store.store()->setHasPrimaryPassword(true);
+    saveUnderPrimaryPassword(store, QStringLiteral("first"));
     const QStringList values = storedValues();
 
     QCOMPARE(store.store()->removePrimaryPassword(), 0);
