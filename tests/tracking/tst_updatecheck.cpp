@@ -1,5 +1,6 @@
 #include "app/updatecheck.h"
 #include "config/launcherconfig.h"
+#include "funnelevents.h"
 #include "modalanswerer.h"
 #include "testsettings.h"
 #include "threadedhttpserver.h"
@@ -19,15 +20,6 @@
 namespace {
 
 const QString UpdateText = QStringLiteral("An update is available. Please update the application before proceeding.");
-
-QStringList funnelSteps(const QList<LoopbackHttpServer::Request> &requests)
-{
-    QStringList steps;
-    for (const auto &r : requests)
-        steps.append(QJsonDocument::fromJson(r.body).object().value("eventParams").toObject()
-                         .value("clientFunnelStep").toString());
-    return steps;
-}
 
 } // namespace
 
