@@ -5,6 +5,7 @@
 #include "loopbackhttpserver.h"
 #include "pageinput.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
 #include "urlopenrecorder.h"
 #include "webenginetestmain.h"
 
@@ -68,9 +69,7 @@ void TestTabWidget::initTestCase()
 void TestTabWidget::init()
 {
     m_tabs = std::make_unique<TabWidget>();
-    m_tabs->resize(640, 480);
-    m_tabs->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_tabs.get()));
+    QVERIFY(showExposed(m_tabs.get(), QSize(640, 480)));
 }
 
 void TestTabWidget::cleanup()

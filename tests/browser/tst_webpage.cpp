@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 #include "pageinput.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
 #include "tlsloopbackserver.h"
 #include "webenginetestmain.h"
 
@@ -79,9 +80,7 @@ void TestWebPage::init()
 {
     m_view = std::make_unique<WebView>();
     m_view->setPage(new WebPage(QWebEngineProfile::defaultProfile(), m_view.get()));
-    m_view->resize(640, 480);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(showExposed(m_view.get(), QSize(640, 480)));
     m_server.clearRequests();
 }
 

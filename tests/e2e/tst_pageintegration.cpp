@@ -9,6 +9,7 @@
 #include "integration/webpagefactory.h"
 #include "modalanswerer.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
 #include "urlopenrecorder.h"
 #include "webenginetestmain.h"
 
@@ -79,9 +80,7 @@ void TestPageIntegration::initTestCase()
     m_credentials = std::make_unique<PasswordManager>();
     m_view = new QWebEngineView;
     m_view->setPage(createWebPage(m_view, m_credentials.get()));
-    m_view->resize(1024, 768);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    QVERIFY(showExposed(m_view, QSize(1024, 768)));
 }
 
 void TestPageIntegration::cleanupTestCase()

@@ -15,7 +15,6 @@
 #include <QTextCodec>
 #include <QtTest>
 
-#include <algorithm>
 #include <memory>
 
 using Response = LoopbackHttpServer::Response;
@@ -33,11 +32,6 @@ qint64 nowMs()
 QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-QJsonObject bodyOf(const LoopbackHttpServer::Request &request)
-{
-    return QJsonDocument::fromJson(request.body).object();
 }
 
 // Separate posts may arrive in any order.
@@ -526,8 +520,11 @@ void TrackingTest::instanceIsOneObject()
     QVERIFY(tracking);
     QCOMPARE(Tracking::instance(), tracking);
     QCOMPARE(tracking->outstandingWork(), 0);
-    // Left running on purpose: the application's end stops its thread, without shutdown().
+    // Left running on purpose: the application's end stops its thread, without shutdown(). Its
+    // event is answered first, so that nothing of it reaches the test functions after this one.
     tracking->addFunnelEvent(FunnelStep::LauncherStarted);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(), 1, 8000);
+    QTRY_COMPARE(tracking->outstandingWork(), 0);
 }
 
 QTEST_GUILESS_MAIN(TrackingTest)

@@ -94,7 +94,6 @@ private slots:
     void webActionWarning();
     void clearCacheConfirms();
     void startRecordsLauncherStarted();
-    // Shuts the tracking service down for the rest of the process: keep it last.
     void closingLastTabClosesWindowOnce();
 
 private:
