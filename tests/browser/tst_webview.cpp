@@ -92,6 +92,7 @@ void TestWebView::initTestCase()
 
 void TestWebView::init()
 {
+    QSettings().remove(QStringLiteral("kelpo"));  // developer mode only where a test turns it on
     m_window = std::make_unique<LauncherWindow>();
     QVERIFY(showExposed(m_window.get(), QSize(800, 600)));
     m_server.clearRequests();
@@ -118,12 +119,12 @@ WebPopupWindow *TestWebView::openPopup()
     clickToOpen(opener, QStringLiteral("'%1', 'popup', 'width=400,height=300'")
                             .arg(m_server.url(QStringLiteral("/popup")).toString()));
     WebPopupWindow *popup = nullptr;
-    QTest::qWaitFor([&popup] {
+    const bool shown = QTest::qWaitFor([&popup] {
         const QList<WebPopupWindow *> popups = topLevelWidgetsOf<WebPopupWindow>();
         popup = popups.isEmpty() ? nullptr : popups.first();
         return popup && popup->isVisible();
     }, 10000);
-    return popup && popup->isVisible() ? popup : nullptr;
+    return shown ? popup : nullptr;
 }
 
 void TestWebView::clickToOpen(WebView *view, const QString &openArguments)
