@@ -45,13 +45,42 @@ class TestLocale : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void chooseLanguageCode_data();
     void chooseLanguageCode();
     void translationFiles_data();
     void translationFiles();
-    // Last: the start-up step installs its translators for good.
     void localeOptionTranslatesTheInterface();
+
+private:
+    static QList<QTranslator *> applicationTranslators();
+
+    QString m_workingDirectory;
+    QList<QTranslator *> m_translators;
 };
+
+QList<QTranslator *> TestLocale::applicationTranslators()
+{
+    return qApp->findChildren<QTranslator *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TestLocale::init()
+{
+    m_workingDirectory = QDir::currentPath();
+    m_translators = applicationTranslators();
+}
+
+void TestLocale::cleanup()
+{
+    // The start-up step hands its translators to the application for good: the next test
+    // function must see the texts as written again.
+    for (QTranslator *translator : applicationTranslators()) {
+        if (!m_translators.contains(translator))
+            delete translator;
+    }
+    QDir::setCurrent(m_workingDirectory);
+}
 
 void TestLocale::chooseLanguageCode_data()
 {

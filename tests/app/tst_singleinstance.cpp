@@ -16,6 +16,7 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void nameDependsOnOrganizationGameAndUser();
@@ -59,12 +60,19 @@ void TestSingleInstance::initTestCase()
     }
     QFile::setPermissions(m_environment.value(QStringLiteral("XDG_RUNTIME_DIR")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // A known player, so that the launcher sends its analytics events.
     m_settingsFile = m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Veltrix GmbH/Corsairgale Demo.conf");
     QVERIFY(QDir().mkpath(QFileInfo(m_settingsFile).path()));
+}
+
+void TestSingleInstance::init()
+{
+    // A known player, so that the launcher sends its analytics events; nothing that launchers of
+    // an earlier test function wrote or sent.
     QFile settings(m_settingsFile);
-    QVERIFY(settings.open(QIODevice::WriteOnly));
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
     settings.write("[General]\ninstallerFilePath=C:/Downloads/CorsairgaleSetup.7.12345.exe\n");
+    settings.close();
+    m_sink.clearRequests();
 }
 
 void TestSingleInstance::cleanup()

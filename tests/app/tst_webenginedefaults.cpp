@@ -1,17 +1,11 @@
 #include "app/startup.h"
 
+#include "logcapture.h"
+
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QtTest>
-
-namespace {
-QStringList g_messages;
-
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_messages.append(message);
-}
-} // namespace
+#include <memory>
 
 class TestWebEngineDefaults : public QObject
 {
@@ -29,16 +23,17 @@ void TestWebEngineDefaults::defaultsAreSetAndCachePathLogged()
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
 
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    auto log = std::make_unique<LogCapture>();
     applyWebEngineDefaults();
-    qInstallMessageHandler(previous);
+    const QStringList messages = log->texts();
+    log.reset();
 
     QVERIFY(settings->testAttribute(QWebEngineSettings::PluginsEnabled));
     QVERIFY(settings->testAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled));
     QVERIFY(settings->testAttribute(QWebEngineSettings::WebGLEnabled));
     QCOMPARE(profile->persistentCookiesPolicy(), QWebEngineProfile::AllowPersistentCookies);
     QVERIFY(!profile->cachePath().isEmpty());
-    QCOMPARE(g_messages, QStringList{QStringLiteral("HTTP cache path:  \"%1\"").arg(profile->cachePath())});
+    QCOMPARE(messages, QStringList{QStringLiteral("HTTP cache path:  \"%1\"").arg(profile->cachePath())});
 }
 
 QTEST_MAIN(TestWebEngineDefaults)

@@ -14,6 +14,7 @@
 #include "pageinput.h"
 #include "standindesktop.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
 #include "webenginetestmain.h"
 
 #include <QUrlQuery>
@@ -51,7 +52,6 @@ private:
     // Hands the desktop one known address and waits for it: whatever a page handed over before
     // has arrived by then too.
     QStringList openedAfterSentinel();
-    int popupCount() const;
     // Moves the pointer from outside onto the page's link, as a player would.
     bool hoverLink(WebView *view);
 
@@ -114,9 +114,7 @@ void TestDesktopDoor::initTestCase()
 void TestDesktopDoor::init()
 {
     m_window = std::make_unique<LauncherWindow>(&m_credentials);
-    m_window->resize(800, 600);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(showExposed(m_window.get(), QSize(800, 600)));
     m_server.clearRequests();
     m_desktop.clear();
 }
@@ -124,10 +122,7 @@ void TestDesktopDoor::init()
 void TestDesktopDoor::cleanup()
 {
     m_window.reset();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<WebPopupWindow *>(widget))
-            delete widget;
-    }
+    deleteTopLevelWidgetsOf<WebPopupWindow>();
 }
 
 void TestDesktopDoor::cleanupTestCase()
@@ -172,14 +167,6 @@ bool TestDesktopDoor::hoverLink(WebView *view)
     QTest::qWait(100);
     PageInput::moveMouse(view, link);
     return QTest::qWaitFor([page] { return !page->hoveredUrl().isEmpty(); }, 5000);
-}
-
-int TestDesktopDoor::popupCount() const
-{
-    int popups = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        popups += qobject_cast<WebPopupWindow *>(widget) ? 1 : 0;
-    return popups;
 }
 
 void TestDesktopDoor::doorOpensOnlyWebAndMailAddresses_data()
@@ -236,7 +223,7 @@ void TestDesktopDoor::hoveredNonWebLinkWithTimerOpensNothing()
     QTRY_VERIFY(PageInput::evaluate(page, QStringLiteral("window.calls")).toInt() >= 10);
     QCOMPARE(openedAfterSentinel(), QStringList());
     QCOMPARE(m_window->tabWidget()->count(), 1);
-    QCOMPARE(popupCount(), 0);
+    QCOMPARE(topLevelWidgetsOf<WebPopupWindow>().size(), 0);
     QVERIFY(m_server.requestsTo(QStringLiteral("/from-timer")).isEmpty());
 }
 
@@ -309,13 +296,13 @@ void TestDesktopDoor::windowOpenNeedsGesture()
                                                      "window.open('/no-gesture-dialog', 'd', 'width=300,height=200'); 1"));
     QTest::qWait(500);
     QCOMPARE(m_window->tabWidget()->count(), 1);
-    QCOMPARE(popupCount(), 0);
+    QCOMPARE(topLevelWidgetsOf<WebPopupWindow>().size(), 0);
     QVERIFY(m_server.requestsTo(QStringLiteral("/no-gesture-tab")).isEmpty());
     QVERIFY(m_server.requestsTo(QStringLiteral("/no-gesture-dialog")).isEmpty());
 
     // A click opens them.
     PageInput::click(view, PageInput::elementCenter(view->page(), QStringLiteral("#dialog")));
-    QTRY_COMPARE(popupCount(), 1);
+    QTRY_COMPARE(topLevelWidgetsOf<WebPopupWindow>().size(), 1);
     QTRY_COMPARE(m_server.requestsTo(QStringLiteral("/gesture-dialog")).size(), 1);
     m_window->activateWindow();
     PageInput::click(view, PageInput::elementCenter(view->page(), QStringLiteral("#tab")));

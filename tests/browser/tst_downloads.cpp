@@ -9,6 +9,7 @@
 #include "pageinput.h"
 #include "standindesktop.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
 #include "webenginetestmain.h"
 
 #include <QDirIterator>
@@ -100,9 +101,7 @@ void TestDownloads::downloadGoesToTheDoor()
     QFETCH(bool, handedOver);
 
     LauncherWindow window;
-    window.resize(800, 600);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(showExposed(&window, QSize(800, 600)));
     WebView *view = window.currentTab();
     QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/page"))));
     m_desktop.clear();

@@ -10,6 +10,7 @@
 #include "loopbackhttpserver.h"
 #include "pageinput.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
 #include "webenginetestmain.h"
 
 #include <QSignalSpy>
@@ -115,9 +116,7 @@ void TestOfflinePage::pageIsTranslated()
 void TestOfflinePage::errorPageWhileSiteDownThenGameLoadsByItself()
 {
     LauncherWindow window;
-    window.resize(900, 600);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(showExposed(&window, QSize(900, 600)));
     WebView *view = window.currentTab();
     auto *recovery = view->findChild<OfflineRecovery *>();
     QVERIFY(recovery);

@@ -7,6 +7,7 @@
 #include "loopbackhttpserver.h"
 #include "pageinput.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
 #include "webenginetestmain.h"
 
 #include <QJsonArray>
@@ -92,9 +93,7 @@ void TestPagePermissions::requestsAnsweredAtOnce()
     QFETCH(QString, expected);
 
     LauncherWindow window;
-    window.resize(800, 600);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(showExposed(&window, QSize(800, 600)));
     // Pointer lock needs the focus, which a window without a window manager gets only when asked.
     window.activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), &window);

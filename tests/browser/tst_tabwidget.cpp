@@ -3,22 +3,16 @@
 #include "siterules/urlinterceptor.h"
 
 #include "loopbackhttpserver.h"
+#include "pageinput.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
+#include "urlopenrecorder.h"
 #include "webenginetestmain.h"
 
-#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QWebEngineHistory>
 #include <memory>
-
-// Stands in for the system's browser, which the interceptor hands followed external links to.
-class ExternalBrowser : public QObject
-{
-    Q_OBJECT
-public slots:
-    void openUrl(const QUrl &) {}
-};
 
 class TestTabWidget : public QObject
 {
@@ -43,13 +37,13 @@ private slots:
     void externalAddress();
 
 private:
-    WebView *load(WebView *view, const QString &path);
 
     std::unique_ptr<TestSettings> m_settings;
     LoopbackHttpServer m_server;
     std::unique_ptr<TabWidget> m_tabs;
     QObject m_interceptorOwner;
-    ExternalBrowser m_externalBrowser;
+    // Stands in for the system's browser, which the interceptor hands followed external links to.
+    std::unique_ptr<UrlOpenRecorder> m_externalBrowser;
 };
 
 void TestTabWidget::initTestCase()
@@ -68,30 +62,19 @@ void TestTabWidget::initTestCase()
                                                   + "</title></head><body>x</body></html>");
     });
     URLInterceptor::VXRequestInterceptor::install(&m_interceptorOwner);
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_externalBrowser, "openUrl");
+    m_externalBrowser = std::make_unique<UrlOpenRecorder>(QStringList{QStringLiteral("https")});
     qRegisterMetaType<QWebEnginePage::WebAction>();
 }
 
 void TestTabWidget::init()
 {
     m_tabs = std::make_unique<TabWidget>();
-    m_tabs->resize(640, 480);
-    m_tabs->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_tabs.get()));
+    QVERIFY(showExposed(m_tabs.get(), QSize(640, 480)));
 }
 
 void TestTabWidget::cleanup()
 {
     m_tabs.reset();
-}
-
-WebView *TestTabWidget::load(WebView *view, const QString &path)
-{
-    QSignalSpy finished(view, &QWebEngineView::loadFinished);
-    view->setUrl(m_server.url(path));
-    if (!finished.wait(10000) || !finished.constLast().at(0).toBool())
-        return nullptr;
-    return view;
 }
 
 void TestTabWidget::createTabAddsLoadingTab()
@@ -115,7 +98,7 @@ void TestTabWidget::tabTextFollowsTitle()
     WebView *view = m_tabs->createTab(true);
     QSignalSpy titles(m_tabs.get(), &TabWidget::titleChanged);
     QSignalSpy urls(m_tabs.get(), &TabWidget::urlChanged);
-    QVERIFY(load(view, QStringLiteral("/titled")));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/titled"))));
     QTRY_COMPARE(m_tabs->tabText(0), QStringLiteral("Page /titled"));
     QCOMPARE(titles.constLast().at(0).toString(), QStringLiteral("Page /titled"));
     QCOMPARE(urls.constLast().at(0).toUrl(), m_server.url(QStringLiteral("/titled")));
@@ -137,10 +120,10 @@ void TestTabWidget::backgroundTabWhoseAddressChangesBecomesCurrent()
 void TestTabWidget::switchingTabsReportsItsState()
 {
     WebView *first = m_tabs->createTab(true);
-    QVERIFY(load(first, QStringLiteral("/one")));
-    QVERIFY(load(first, QStringLiteral("/two")));
+    QVERIFY(PageInput::load(first->page(), m_server.url(QStringLiteral("/one"))));
+    QVERIFY(PageInput::load(first->page(), m_server.url(QStringLiteral("/two"))));
     WebView *second = m_tabs->createTab(true);
-    QVERIFY(load(second, QStringLiteral("/three")));
+    QVERIFY(PageInput::load(second->page(), m_server.url(QStringLiteral("/three"))));
 
     QSignalSpy titles(m_tabs.get(), &TabWidget::titleChanged);
     QSignalSpy progress(m_tabs.get(), &TabWidget::loadProgress);
@@ -160,7 +143,7 @@ void TestTabWidget::switchingTabsReportsItsState()
 void TestTabWidget::noTabSignalState()
 {
     WebView *view = m_tabs->createTab(true);
-    QVERIFY(load(view, QStringLiteral("/only")));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/only"))));
     QPointer<WebView> guard(view);
 
     QSignalSpy titles(m_tabs.get(), &TabWidget::titleChanged);
@@ -236,7 +219,7 @@ void TestTabWidget::zoomChangesEveryTab()
     const QList<qreal> start{1.0, 1.2, 0.5};
     for (int i = 0; i < 3; ++i) {
         WebView *view = m_tabs->createTab(i == 0);
-        QVERIFY(load(view, QStringLiteral("/zoom%1").arg(i)));
+        QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/zoom%1").arg(i))));
         view->setZoomFactor(start.at(i));
     }
     m_tabs->zoomIn();
@@ -261,7 +244,7 @@ void TestTabWidget::closeOtherTabsKeepsOne()
 void TestTabWidget::cloneTabLoadsSameAddressInBackground()
 {
     WebView *original = m_tabs->createTab(true);
-    QVERIFY(load(original, QStringLiteral("/cloned")));
+    QVERIFY(PageInput::load(original->page(), m_server.url(QStringLiteral("/cloned"))));
     m_server.clearRequests();
     m_tabs->cloneTab(0);
     QCOMPARE(m_tabs->count(), 2);
@@ -290,7 +273,7 @@ void TestTabWidget::externalAddress()
     if (withHistory) {
         // A link on a loaded page, clicked as the player would: the engine only keeps the page
         // before it in the history for navigations that come from a user gesture.
-        QVERIFY(load(view, QStringLiteral("/link")));
+        QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/link"))));
         QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier, view->rect().center());
     } else {
         view->setUrl(external);

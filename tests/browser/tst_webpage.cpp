@@ -1,9 +1,12 @@
 #include "browser/webpage.h"
 #include "browser/webview.h"
 
+#include "logcapture.h"
 #include "loopbackhttpserver.h"
 #include "modalanswerer.h"
+#include "pageinput.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
 #include "tlsloopbackserver.h"
 #include "webenginetestmain.h"
 
@@ -42,12 +45,6 @@ protected:
 private:
     bool m_accept;
 };
-
-QStringList s_messages;
-void collectMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    s_messages << message;
-}
 } // namespace
 
 class TestWebPage : public QObject
@@ -83,9 +80,7 @@ void TestWebPage::init()
 {
     m_view = std::make_unique<WebView>();
     m_view->setPage(new WebPage(QWebEngineProfile::defaultProfile(), m_view.get()));
-    m_view->resize(640, 480);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(showExposed(m_view.get(), QSize(640, 480)));
     m_server.clearRequests();
 }
 
@@ -227,9 +222,7 @@ void TestWebPage::hoveredLinkFollowsPointer()
             " style='display:block;width:300px;height:100px;background:#ccc'>link</a></body></html>");
     });
     auto *page = qobject_cast<WebPage *>(m_view->page());
-    QSignalSpy finished(m_view.get(), &QWebEngineView::loadFinished);
-    m_view->setUrl(m_server.url(QStringLiteral("/links")));
-    QVERIFY(finished.wait(10000));
+    QVERIFY(PageInput::load(page, m_server.url(QStringLiteral("/links")), 10000));
     QVERIFY(page->hoveredUrl().isEmpty());
 
     QWidget *surface = m_view->focusProxy();
@@ -255,30 +248,18 @@ void TestWebPage::consoleMessagesAreDropped()
             "<html><head><title>talk</title><script>console.error('console-marker');"
             "console.log('console-marker')</script></head><body></body></html>");
     });
-    s_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
-    QSignalSpy finished(m_view.get(), &QWebEngineView::loadFinished);
-    m_view->setUrl(m_server.url(QStringLiteral("/console")));
-    const bool loaded = finished.wait(10000);
-    QVariant done;
-    m_view->page()->runJavaScript(QStringLiteral("console.warn('console-marker'); 1"),
-                                  [&done](const QVariant &result) { done = result; });
-    QTRY_VERIFY(done.isValid());
-    qInstallMessageHandler(previous);
-    QVERIFY(loaded);
-    QCOMPARE(s_messages.filter(QStringLiteral("console-marker")), QStringList());
+    auto log = std::make_unique<LogCapture>();
+    QVERIFY(PageInput::load(m_view->page(), m_server.url(QStringLiteral("/console")), 10000));
+    QVERIFY(PageInput::evaluate(m_view->page(), QStringLiteral("console.warn('console-marker'); 1")).isValid());
+    QCOMPARE(log->texts().filter(QStringLiteral("console-marker")), QStringList());
 
     // Control: the engine's own handling would have logged them.
     QWebEnginePage plain(QWebEngineProfile::defaultProfile());
-    s_messages.clear();
-    qInstallMessageHandler(collectMessage);
-    QSignalSpy plainFinished(&plain, &QWebEnginePage::loadFinished);
-    plain.setUrl(m_server.url(QStringLiteral("/console")));
-    const bool plainLoaded = plainFinished.wait(10000);
+    log.reset();  // one capture at a time
+    log = std::make_unique<LogCapture>();
+    QVERIFY(PageInput::load(&plain, m_server.url(QStringLiteral("/console")), 10000));
     QTest::qWait(200);
-    qInstallMessageHandler(previous);
-    QVERIFY(plainLoaded);
-    QVERIFY(!s_messages.filter(QStringLiteral("console-marker")).isEmpty());
+    QVERIFY(!log->texts().filter(QStringLiteral("console-marker")).isEmpty());
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestWebPage)

@@ -7,28 +7,19 @@
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
 
+#include "funnelevents.h"
 #include "loopbackhttpserver.h"
 #include "modalanswerer.h"
 #include "pageinput.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
+#include "urlopenrecorder.h"
 #include "webenginetestmain.h"
 
-#include <QDesktopServices>
-#include <QJsonObject>
 #include <QMenu>
 #include <QSignalSpy>
 #include <csignal>
 #include <memory>
-
-// Stands in for the system's browser.
-class ExternalBrowser : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void openUrl(const QUrl &url) { opened << url; }
-};
 
 class TestWebView : public QObject
 {
@@ -56,15 +47,15 @@ private slots:
     void contextMenuConnectsOnce();
 
 private:
-    WebView *load(WebView *view, const QString &path);
-    void openPopup(WebView *opener, int width, int height);
+    // Loads the opener page into the current tab and opens a 400x300 popup from it; null when
+    // no popup window shows up.
+    WebPopupWindow *openPopup();
     void clickToOpen(WebView *view, const QString &openArguments);
-    static WebPopupWindow *findPopup();
 
     std::unique_ptr<TestSettings> m_settings;
     LoopbackHttpServer m_server;
     std::unique_ptr<LauncherWindow> m_window;
-    ExternalBrowser m_externalBrowser;
+    std::unique_ptr<UrlOpenRecorder> m_externalBrowser;  // the system's browser
     QObject m_interceptorOwner;
 };
 
@@ -94,53 +85,46 @@ void TestWebView::initTestCase()
     });
     LauncherConfig::instance()->gameConfig.setDdnaUrl(m_server.url(QStringLiteral("/collect")).toString());
     URLInterceptor::VXRequestInterceptor::install(&m_interceptorOwner);
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_externalBrowser, "openUrl");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_externalBrowser, "openUrl");
+    m_externalBrowser = std::make_unique<UrlOpenRecorder>();
     qRegisterMetaType<QWebEnginePage::WebAction>();
     qRegisterMetaType<QWebEnginePage::RenderProcessTerminationStatus>();
 }
 
 void TestWebView::init()
 {
+    QSettings().remove(QStringLiteral("kelpo"));  // developer mode only where a test turns it on
     m_window = std::make_unique<LauncherWindow>();
-    m_window->resize(800, 600);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(showExposed(m_window.get(), QSize(800, 600)));
     m_server.clearRequests();
-    m_externalBrowser.opened.clear();
+    m_externalBrowser->clear();
 }
 
 void TestWebView::cleanup()
 {
     m_window.reset();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<WebPopupWindow *>(widget))
-            delete widget;
-    }
+    deleteTopLevelWidgetsOf<WebPopupWindow>();
 }
 
 void TestWebView::cleanupTestCase()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    m_externalBrowser.reset();
     Tracking::instance()->shutdown();
 }
 
-WebView *TestWebView::load(WebView *view, const QString &path)
+WebPopupWindow *TestWebView::openPopup()
 {
-    QSignalSpy finished(view, &QWebEngineView::loadFinished);
-    view->setUrl(m_server.url(path));
-    if (!finished.wait(10000) || !finished.constLast().at(0).toBool())
+    WebView *opener = m_window->currentTab();
+    if (!PageInput::load(opener->page(), m_server.url(QStringLiteral("/opener"))))
         return nullptr;
-    return view;
-}
-
-void TestWebView::openPopup(WebView *opener, int width, int height)
-{
-    clickToOpen(opener, QStringLiteral("'%1', 'popup', 'width=%2,height=%3'")
-                            .arg(m_server.url(QStringLiteral("/popup")).toString())
-                            .arg(width)
-                            .arg(height));
+    clickToOpen(opener, QStringLiteral("'%1', 'popup', 'width=400,height=300'")
+                            .arg(m_server.url(QStringLiteral("/popup")).toString()));
+    WebPopupWindow *popup = nullptr;
+    const bool shown = QTest::qWaitFor([&popup] {
+        const QList<WebPopupWindow *> popups = topLevelWidgetsOf<WebPopupWindow>();
+        popup = popups.isEmpty() ? nullptr : popups.first();
+        return popup && popup->isVisible();
+    }, 10000);
+    return shown ? popup : nullptr;
 }
 
 void TestWebView::clickToOpen(WebView *view, const QString &openArguments)
@@ -151,15 +135,6 @@ void TestWebView::clickToOpen(WebView *view, const QString &openArguments)
     QVERIFY(QTest::qWaitForWindowExposed(view->window()));
     view->window()->activateWindow();
     PageInput::click(view, button);
-}
-
-WebPopupWindow *TestWebView::findPopup()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *popup = qobject_cast<WebPopupWindow *>(widget))
-            return popup;
-    }
-    return nullptr;
 }
 
 void TestWebView::dropsOnlyInDeveloperMode_data()
@@ -185,7 +160,7 @@ void TestWebView::dropsOnlyInDeveloperMode()
 void TestWebView::failedLoadResetsProgress()
 {
     WebView *view = m_window->currentTab();
-    QVERIFY(load(view, QStringLiteral("/fine")));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/fine"))));
     QCOMPARE(view->loadProgress(), 100);
     QSignalSpy finished(view, &QWebEngineView::loadFinished);
     view->setUrl(m_server.url(QStringLiteral("/missing")));
@@ -212,9 +187,9 @@ void TestWebView::reloadShortcutDetachedOnGamePages()
     QVERIFY(reload);
     QCOMPARE(reload->shortcut(), QKeySequence(QKeySequence::Refresh));
 
-    QVERIFY(load(view, QStringLiteral("/start")));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/start"))));
     QVERIFY(view->actions().contains(reload));
-    QVERIFY(load(view, path));
+    QVERIFY(PageInput::load(view->page(), m_server.url(path)));
     QCOMPARE(view->actions().contains(reload), attached);
     // The key itself: F5 does nothing on the game's map and game pages and reloads elsewhere.
     view->activateWindow();
@@ -231,14 +206,14 @@ void TestWebView::reloadShortcutDetachedOnGamePages()
     }
 
     // Back on an ordinary page the shortcut returns.
-    QVERIFY(load(view, QStringLiteral("/after")));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/after"))));
     QVERIFY(view->actions().contains(reload));
 }
 
 void TestWebView::contextMenuHoldsOnlyPageActions()
 {
     WebView *view = m_window->currentTab();
-    QVERIFY(load(view, QStringLiteral("/menu")));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/menu"))));
     // A right click on the page: the engine asks the view for its context menu.
     QWidget *surface = view->focusProxy();
     QVERIFY(surface);
@@ -265,7 +240,7 @@ void TestWebView::contextMenuHoldsOnlyPageActions()
     QPointer<QMenu> guard(menu);
     menu->close();
     QTRY_VERIFY(guard.isNull());
-    QVERIFY(load(view, QStringLiteral("/menu2")));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/menu2"))));
     QTRY_VERIFY(!changes.isEmpty());
     bool backEnabled = false;
     for (const QList<QVariant> &change : changes) {
@@ -288,7 +263,7 @@ void TestWebView::renderProcessCrashAsksToReload()
     QFETCH(QString, answer);
     QFETCH(int, reloads);
     WebView *view = m_window->currentTab();
-    QVERIFY(load(view, QStringLiteral("/crash")));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/crash"))));
     const qint64 pid = view->page()->renderProcessPid();
     QVERIFY(pid > 0);
     m_server.clearRequests();
@@ -314,7 +289,7 @@ void TestWebView::renderProcessCrashAsksToReload()
 void TestWebView::newTabRequestOpensCurrentTab()
 {
     WebView *view = m_window->currentTab();
-    QVERIFY(load(view, QStringLiteral("/opener")));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/opener"))));
     clickToOpen(view, QStringLiteral("'%1'").arg(m_server.url(QStringLiteral("/newtab")).toString()));
     QTRY_COMPARE(m_window->tabWidget()->count(), 2);
     QCOMPARE(m_window->tabWidget()->currentIndex(), 1);
@@ -327,7 +302,7 @@ void TestWebView::newTabRequestForHoveredExternalLinkGoesToSystemBrowser()
     const QUrl external(QStringLiteral("https://shop.veltrix.com/"));
     QVERIFY(URLInterceptor::VXRequestInterceptor::isExternalUrl(external));
     WebView *view = m_window->currentTab();
-    QVERIFY(load(view, QStringLiteral("/hoverlink")));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/hoverlink"))));
     auto *page = qobject_cast<WebPage *>(view->page());
     QVERIFY(page);
 
@@ -336,7 +311,7 @@ void TestWebView::newTabRequestForHoveredExternalLinkGoesToSystemBrowser()
     PageInput::moveMouse(view, link);
     QTRY_COMPARE(page->hoveredUrl(), external);
     PageInput::click(view, link);
-    QTRY_COMPARE(m_externalBrowser.opened, QList<QUrl>{external});
+    QTRY_COMPARE(m_externalBrowser->opened(), QList<QUrl>{external});
     QCOMPARE(m_window->tabWidget()->count(), 1);
     QCOMPARE(page->hoveredUrl(), external);
     QVERIFY(m_server.requestsTo(QStringLiteral("/shadow")).isEmpty());
@@ -347,17 +322,14 @@ void TestWebView::newTabRequestForHoveredExternalLinkGoesToSystemBrowser()
     QTRY_VERIFY(page->hoveredUrl().isEmpty());
     PageInput::click(view, button);
     QTRY_COMPARE(m_window->tabWidget()->count(), 2);
-    QCOMPARE(m_externalBrowser.opened.size(), 1);
+    QCOMPARE(m_externalBrowser->count(), 1);
 }
 
 void TestWebView::popupFollowsGeometryRequests()
 {
     WebView *view = m_window->currentTab();
-    QVERIFY(load(view, QStringLiteral("/opener")));
-    openPopup(view, 400, 300);
-    WebPopupWindow *popup = nullptr;
-    QTRY_VERIFY((popup = findPopup()) != nullptr);
-    QTRY_VERIFY(popup->isVisible());
+    WebPopupWindow *popup = openPopup();
+    QVERIFY(popup);
     QCOMPARE(popup->view()->minimumSize(), QSize(400, 300));
     QTRY_COMPARE(popup->size(), QSize(400, 300));
     QVERIFY(popup->testAttribute(Qt::WA_DeleteOnClose));
@@ -373,12 +345,8 @@ void TestWebView::popupFollowsGeometryRequests()
 
 void TestWebView::popupRefusesNewTabAndClosesOnRequest()
 {
-    WebView *view = m_window->currentTab();
-    QVERIFY(load(view, QStringLiteral("/opener")));
-    openPopup(view, 400, 300);
-    QPointer<WebPopupWindow> popup;
-    QTRY_VERIFY((popup = findPopup()) != nullptr);
-    QTRY_VERIFY(popup->isVisible());
+    QPointer<WebPopupWindow> popup = openPopup();
+    QVERIFY(popup);
     QTRY_COMPARE(popup->view()->url(), m_server.url(QStringLiteral("/popup")));
 
     // A popup has no tab container: its new-tab requests are refused.
@@ -386,10 +354,7 @@ void TestWebView::popupRefusesNewTabAndClosesOnRequest()
     QTRY_COMPARE(PageInput::evaluate(popup->view()->page(), QStringLiteral("window.clicks")).toInt(), 1);
     QTest::qWait(500);
     QCOMPARE(m_window->tabWidget()->count(), 1);
-    int popups = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        popups += qobject_cast<WebPopupWindow *>(widget) ? 1 : 0;
-    QCOMPARE(popups, 1);
+    QCOMPARE(topLevelWidgetsOf<WebPopupWindow>().size(), 1);
     QVERIFY(m_server.requestsTo(QStringLiteral("/fromPopup")).isEmpty());
 
     // The page's own request to close its window closes and deletes the popup.
@@ -401,24 +366,16 @@ void TestWebView::popupClosesOnExternalAddress()
 {
     const QUrl external(QStringLiteral("https://shop.veltrix.com/"));
     QVERIFY(URLInterceptor::VXRequestInterceptor::isExternalUrl(external));
-    WebView *view = m_window->currentTab();
-    QVERIFY(load(view, QStringLiteral("/opener")));
-    openPopup(view, 400, 300);
-    QPointer<WebPopupWindow> popup;
-    QTRY_VERIFY((popup = findPopup()) != nullptr);
-    QTRY_VERIFY(popup->isVisible());
+    QPointer<WebPopupWindow> popup = openPopup();
+    QVERIFY(popup);
     popup->view()->setUrl(external);
     QTRY_VERIFY(popup.isNull());
 }
 
 void TestWebView::closingWindowClosesItsPopups()
 {
-    WebView *view = m_window->currentTab();
-    QVERIFY(load(view, QStringLiteral("/opener")));
-    openPopup(view, 400, 300);
-    QPointer<WebPopupWindow> popup;
-    QTRY_VERIFY((popup = findPopup()) != nullptr);
-    QTRY_VERIFY(popup->isVisible());
+    QPointer<WebPopupWindow> popup = openPopup();
+    QVERIFY(popup);
 
     QSettings().setValue(QStringLiteral("userId"), QStringLiteral("12345"));  // events need a player
     QSignalSpy events(Tracking::instance(), &Tracking::sigAdd);
@@ -432,18 +389,13 @@ void TestWebView::closingWindowClosesItsPopups()
     QCOMPARE(primaryWindows, 0);
     QTRY_VERIFY(window.isNull());
     QTRY_VERIFY(popup.isNull());
-    int closed = 0;
-    for (const QList<QVariant> &event : qAsConst(events)) {
-        const QJsonObject params = event.at(0).toJsonObject().value(QStringLiteral("eventParams")).toObject();
-        closed += params.value(QStringLiteral("clientFunnelStep")).toString() == QLatin1String("launcher_closed") ? 1 : 0;
-    }
-    QCOMPARE(closed, 1);
+    QCOMPARE(funnelSteps(events).count(QStringLiteral("launcher_closed")), 1);
 }
 
 void TestWebView::contextMenuConnectsOnce()
 {
     WebView *view = m_window->currentTab();
-    QVERIFY(load(view, QStringLiteral("/menu")));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/menu"))));
     QWidget *surface = view->focusProxy();
     QVERIFY(surface);
     const auto openMenu = [view]() -> QMenu * {

@@ -3,7 +3,8 @@
 #include "app/argumentvector.h"
 #include "config/launcherconfig.h"
 
-#include <QMutex>
+#include "logcapture.h"
+
 #include <QThread>
 #include <QtTest>
 
@@ -11,35 +12,19 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-QStringList g_messages;
-QMutex g_messagesMutex;
-
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    QMutexLocker locker(&g_messagesMutex);
-    g_messages.append(message);
-}
-
-QStringList messages()
-{
-    QMutexLocker locker(&g_messagesMutex);
-    return g_messages;
-}
-
-} // namespace
-
 class TestConfigFailure : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { qInstallMessageHandler(captureMessage); }
+    void initTestCase() { m_log = std::make_unique<LogCapture>(); }
     // Must run first: it makes the first calls of instance().
     void concurrentFirstCallsCreateOneObject();
     void failuresAreLoggedOnce();
     void valuesReadBeforeTheErrorAreKept();
     void startupGoesOnWithoutBrowserSwitches();
+
+private:
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void TestConfigFailure::concurrentFirstCallsCreateOneObject()
@@ -68,13 +53,13 @@ void TestConfigFailure::concurrentFirstCallsCreateOneObject()
         QCOMPARE(result, results[0]);
     QCOMPARE(LauncherConfig::instance(), results[0]);
     // Every construction logs the failures of the broken files: one set of lines means one object.
-    QCOMPARE(messages().count(QStringLiteral("Failed to parse the Game Config XML file")), 1);
+    QCOMPARE(m_log->count(QStringLiteral("Failed to parse the Game Config XML file")), 1);
 }
 
 void TestConfigFailure::failuresAreLoggedOnce()
 {
     LauncherConfig::instance();
-    const QStringList lines = messages();
+    const QStringList lines = m_log->texts();
     QVERIFY2(lines.size() == 5, qPrintable(lines.join(QLatin1Char('|'))));
     QVERIFY2(lines.at(0).startsWith(QLatin1String("Parser Exception: Line ")), qPrintable(lines.at(0)));
     QCOMPARE(lines.at(1), QStringLiteral("Failed to parse the Game Config XML file"));

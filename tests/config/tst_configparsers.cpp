@@ -2,10 +2,12 @@
 #include "config/gameconfigparser.h"
 #include "config/launcherconfig.h"
 
+#include "logcapture.h"
+
 #include <QBuffer>
 #include <QFile>
-#include <QMutex>
 #include <QtTest>
+#include <memory>
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
 
@@ -13,21 +15,6 @@ QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 
 namespace {
-
-QStringList g_messages;
-QMutex g_messagesMutex;
-
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    QMutexLocker locker(&g_messagesMutex);
-    g_messages.append(message);
-}
-
-QStringList takeMessages()
-{
-    QMutexLocker locker(&g_messagesMutex);
-    return std::exchange(g_messages, QStringList());
-}
 
 template<typename Handler>
 bool parse(const QByteArray &xml, Handler &handler)
@@ -117,8 +104,8 @@ class TestConfigParsers : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { qInstallMessageHandler(captureMessage); }
-    void init() { takeMessages(); }
+    void initTestCase() { m_log = std::make_unique<LogCapture>(); }
+    void init() { m_log->clear(); }
 
     void gameConfigParser_data();
     void gameConfigParser();
@@ -127,7 +114,20 @@ private slots:
     void compiledInConfiguration();
     void compiledInFilesMatchProductFiles_data();
     void compiledInFilesMatchProductFiles();
+
+private:
+    // What the test function logged so far; forgets it.
+    QStringList takeMessages();
+
+    std::unique_ptr<LogCapture> m_log;
 };
+
+QStringList TestConfigParsers::takeMessages()
+{
+    const QStringList messages = m_log->texts();
+    m_log->clear();
+    return messages;
+}
 
 void TestConfigParsers::gameConfigParser_data()
 {

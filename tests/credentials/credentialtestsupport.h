@@ -9,7 +9,8 @@
 #include "credentials/passwordmanager.h"
 #include "tracking/tracking.h"
 
-#include <QJsonObject>
+#include "funnelevents.h"
+
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -118,16 +119,6 @@ inline quint64 keyOf(const QString &password)
 {
     bool ok = false;
     return CredentialKeyManager::passwordKey(password, &ok);
-}
-
-inline QStringList funnelSteps(const QSignalSpy &spy)
-{
-    QStringList steps;
-    for (const QList<QVariant> &args : spy) {
-        const QJsonObject event = args.at(0).toJsonObject();
-        steps.append(event.value(QStringLiteral("eventParams")).toObject().value(QStringLiteral("clientFunnelStep")).toString());
-    }
-    return steps;
 }
 
 inline QLineEdit *edit(QWidget *dialog, const char *name)

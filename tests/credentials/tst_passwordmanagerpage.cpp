@@ -4,6 +4,7 @@
 #include "window/launcherwindow.h"
 
 #include "loopbackhttpserver.h"
+#include "pageinput.h"
 #include "testsettings.h"
 
 #include <QWebEnginePage>
@@ -23,8 +24,7 @@ private slots:
     void nothingRunsOffSite();
 
 private:
-    void load(const QUrl &url);
-    QVariant evaluate(const QString &script);
+    QWebEnginePage *page() const { return m_window->currentTab()->page(); }
 
     std::unique_ptr<TestSettings> m_settings;
     LoopbackHttpServer m_server;
@@ -60,53 +60,30 @@ void TestPasswordManagerPage::cleanupTestCase()
     m_store.reset();
 }
 
-void TestPasswordManagerPage::load(const QUrl &url)
-{
-    WebView *view = m_window->currentTab();
-    QVERIFY(view);
-    QSignalSpy finished(view->page(), &QWebEnginePage::loadFinished);
-    m_window->tabWidget()->setUrl(url);
-    QVERIFY(finished.wait(20000));
-    QCOMPARE(finished.last().at(0).toBool(), true);
-}
-
-QVariant TestPasswordManagerPage::evaluate(const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    // Scripts of one page run in order, so this also sees the effect of any script queued before.
-    m_window->currentTab()->page()->runJavaScript(script, 0, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return result;
-}
-
 void TestPasswordManagerPage::fillLoginFormOnGameSite()
 {
-    load(m_server.url(QStringLiteral("/login")));
+    QVERIFY(PageInput::load(page(), m_server.url(QStringLiteral("/login")), 20000));
     const QString user = QStringLiteral("o'brien\"</script><b>");
     const QString password = QStringLiteral("back\\slash\");alert(1);//") + QChar(0x2028) + QStringLiteral("end");
     m_store->fillLoginForm(user, password);
     m_store->setPageRememberCheckBox(true);
-    QCOMPARE(evaluate(QStringLiteral("document.getElementById('vxgcl_login_form_username').value")).toString(), user);
-    QCOMPARE(evaluate(QStringLiteral("document.getElementById('vxgcl_login_form_password').value")).toString(), password);
-    QCOMPARE(evaluate(QStringLiteral("document.querySelector('.vxgcl_remember_me_checkbox').checked")).toBool(), true);
+    // Scripts of one page run in order: these see what the store's scripts did before them.
+    QCOMPARE(PageInput::answerOf(page(), QStringLiteral("document.getElementById('vxgcl_login_form_username').value")).toString(), user);
+    QCOMPARE(PageInput::answerOf(page(), QStringLiteral("document.getElementById('vxgcl_login_form_password').value")).toString(), password);
+    QCOMPARE(PageInput::answerOf(page(), QStringLiteral("document.querySelector('.vxgcl_remember_me_checkbox').checked")).toBool(), true);
 }
 
 void TestPasswordManagerPage::nothingRunsOffSite()
 {
     // Same server under another host name: not the game's site.
-    load(m_server.url(QStringLiteral("/login"), QStringLiteral("localhost")));
+    QVERIFY(PageInput::load(page(), m_server.url(QStringLiteral("/login"), QStringLiteral("localhost")), 20000));
     QTest::ignoreMessage(QtWarningMsg, "Login form script refused: the current page is not on the game site.");
     m_store->fillLoginForm(QStringLiteral("alice"), QStringLiteral("pw-alice"));
     QTest::ignoreMessage(QtWarningMsg, "Login form script refused: the current page is not on the game site.");
     m_store->setPageRememberCheckBox(true);
-    QCOMPARE(evaluate(QStringLiteral("document.getElementById('vxgcl_login_form_username').value")).toString(), QString());
-    QCOMPARE(evaluate(QStringLiteral("document.getElementById('vxgcl_login_form_password').value")).toString(), QString());
-    QCOMPARE(evaluate(QStringLiteral("document.querySelector('.vxgcl_remember_me_checkbox').checked")).toBool(), false);
+    QCOMPARE(PageInput::answerOf(page(), QStringLiteral("document.getElementById('vxgcl_login_form_username').value")).toString(), QString());
+    QCOMPARE(PageInput::answerOf(page(), QStringLiteral("document.getElementById('vxgcl_login_form_password').value")).toString(), QString());
+    QCOMPARE(PageInput::answerOf(page(), QStringLiteral("document.querySelector('.vxgcl_remember_me_checkbox').checked")).toBool(), false);
 }
 
 QTEST_MAIN(TestPasswordManagerPage)

@@ -1,11 +1,6 @@
 #include "demosite.h"
 
-#include "pageinput.h"
-
 #include <QFile>
-#include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 DemoSite::DemoSite(QObject *parent)
     : LoopbackHttpServer(parent)
@@ -26,29 +21,4 @@ DemoSite::DemoSite(QObject *parent)
         }
         return fileResponse(request.path);
     });
-}
-
-QVariant DemoSite::evaluate(QWebEnginePage *page, const QString &script, int timeoutMs)
-{
-    return PageInput::evaluate(page, script, timeoutMs);
-}
-
-bool DemoSite::waitForBridge(QWebEnginePage *page, int timeoutMs)
-{
-    return PageInput::waitForBridge(page, timeoutMs);
-}
-
-bool DemoSite::flushBridgeCalls(QWebEnginePage *page)
-{
-    return PageInput::flushBridgeCalls(page);
-}
-
-QPoint DemoSite::elementCenter(QWebEnginePage *page, const QString &selector)
-{
-    return PageInput::elementCenter(page, selector);
-}
-
-void DemoSite::click(QWebEngineView *view, const QPoint &pos)
-{
-    PageInput::click(view, pos);
 }

@@ -4,9 +4,11 @@
 #include "credentials/loginmenuwindow.h"
 #include "credentials/passwordmanager.h"
 #include "demosite.h"
+#include "pageinput.h"
 #include "siterules/urlinterceptor.h"
 #include "modalanswerer.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
 #include "urlopenrecorder.h"
 #include "webenginetestmain.h"
 #include "window/launcherwindow.h"
@@ -33,7 +35,8 @@ class TestLoginFlow : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
+    void init();
+    void cleanup();
     void submittedLoginIsSaved();
     void savedNameFillsTheFormFromTheMenu();
     void blurFillsThePassword();
@@ -47,10 +50,14 @@ private:
     QString fieldValue(const QString &id) const;
     QAction *menuEntry(const QString &text) const;
     bool chooseFromMenu(const QString &userName);
+    // A login saved before this visit, under the built-in key (no primary password).
+    void saveLogin(const QString &userName, const QString &password);
 
     std::unique_ptr<TestSettings> m_settings;
     DemoSite *m_site = nullptr;
     UrlOpenRecorder *m_desktop = nullptr;
+    QObject *m_interceptorOwner = nullptr;
+    std::unique_ptr<PasswordManager> m_credentials;
     QPointer<LauncherWindow> m_window;
 };
 
@@ -63,39 +70,50 @@ void TestLoginFlow::initTestCase()
     QVERIFY(m_site->listen());
     LauncherConfig::instance()->gameConfig.setGameUrl(m_site->url(QStringLiteral("/")).toString());
     m_desktop = new UrlOpenRecorder({QStringLiteral("http"), QStringLiteral("https")}, this);
-
-    m_window = new LauncherWindow(PasswordManager::instance());
-    URLInterceptor::VXRequestInterceptor::install(m_window);
-    m_window->resize(1024, 768);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    PasswordManager::instance()->attachToWindow(m_window, m_window->currentPageFinder());
-    QVERIFY(PasswordManager::instance()->store()->credentials().isEmpty());
+    m_interceptorOwner = new QObject(this);
+    URLInterceptor::VXRequestInterceptor::install(m_interceptorOwner);
 }
 
-void TestLoginFlow::cleanupTestCase()
+void TestLoginFlow::init()
+{
+    // Every visit starts a new launcher: nothing saved, a store and a window of its own.
+    m_settings->clear();
+    m_desktop->clear();
+    m_credentials = std::make_unique<PasswordManager>();
+    m_window = new LauncherWindow(m_credentials.get());
+    QVERIFY(showExposed(m_window, QSize(1024, 768)));
+    m_credentials->attachToWindow(m_window, m_window->currentPageFinder());
+    QVERIFY(m_credentials->store()->credentials().isEmpty());
+}
+
+void TestLoginFlow::cleanup()
 {
     delete m_window.data();
+    m_credentials.reset();
+}
+
+void TestLoginFlow::saveLogin(const QString &userName, const QString &password)
+{
+    QCOMPARE(m_credentials->store()->addCredential(userName, password), 0);
 }
 
 bool TestLoginFlow::load(const QString &path)
 {
+    // As the address field does it, the tab gets the keyboard focus too. The site must not have
+    // moved on to another address, and its page must be connected to the launcher.
     const QUrl url = m_site->url(path);
-    QSignalSpy finished(page(), &QWebEnginePage::loadFinished);
-    m_window->tabWidget()->setUrl(url);
-    if (!finished.wait(15000) || !finished.last().first().toBool() || page()->url() != url)
-        return false;
-    return DemoSite::waitForBridge(page());
+    view()->setFocus(Qt::OtherFocusReason);
+    return PageInput::load(page(), url) && page()->url() == url && PageInput::waitForBridge(page());
 }
 
 QString TestLoginFlow::fieldValue(const QString &id) const
 {
-    return DemoSite::evaluate(page(), QStringLiteral("$('#%1').val()").arg(id)).toString();
+    return PageInput::evaluate(page(), QStringLiteral("$('#%1').val()").arg(id)).toString();
 }
 
 QAction *TestLoginFlow::menuEntry(const QString &text) const
 {
-    for (QAction *action : PasswordManager::instance()->loginMenu()->actions()) {
+    for (QAction *action : m_credentials->loginMenu()->actions()) {
         if (action->text() == text)
             return action;
     }
@@ -104,7 +122,7 @@ QAction *TestLoginFlow::menuEntry(const QString &text) const
 
 bool TestLoginFlow::chooseFromMenu(const QString &userName)
 {
-    LoginMenuWindow *menu = PasswordManager::instance()->loginMenu();
+    LoginMenuWindow *menu = m_credentials->loginMenu();
     if (!QTest::qWaitFor([&] { return menu->isVisible() && menuEntry(userName); }, 10000))
         return false;
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(menuEntry(userName)).center());
@@ -114,14 +132,14 @@ bool TestLoginFlow::chooseFromMenu(const QString &userName)
 void TestLoginFlow::submittedLoginIsSaved()
 {
     QVERIFY(load(QStringLiteral("/")));
-    QCOMPARE(DemoSite::evaluate(page(), QStringLiteral("$('.vxgcl_remember_me_checkbox').prop('checked')")).toBool(), true);
+    QCOMPARE(PageInput::evaluate(page(), QStringLiteral("$('.vxgcl_remember_me_checkbox').prop('checked')")).toBool(), true);
 
-    DemoSite::click(view(), DemoSite::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
+    PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
     QTest::keyClicks(view()->focusProxy(), QStringLiteral("captain"));
-    DemoSite::click(view(), DemoSite::elementCenter(page(), QStringLiteral("#vxgcl_login_form_password")));
+    PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_password")));
     // Leaving the name field asked for its saved password (none yet); its empty answer must
     // land before the typing, as it does for a person.
-    QVERIFY(DemoSite::flushBridgeCalls(page()));
+    QVERIFY(PageInput::flushBridgeCalls(page()));
     QTest::keyClicks(view()->focusProxy(), QStringLiteral("s3cret"));
     QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_password")), QStringLiteral("s3cret"));
     QCOMPARE(fieldValue(QStringLiteral("vxgcl_login_form_username")), QStringLiteral("captain"));
@@ -133,7 +151,7 @@ void TestLoginFlow::submittedLoginIsSaved()
     QTest::keyClick(view()->focusProxy(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 15000);
     QTRY_VERIFY(page()->url().toString().contains(QLatin1String("action=internalStart")));
-    QVERIFY(DemoSite::waitForBridge(page()));
+    QVERIFY(PageInput::waitForBridge(page()));
 
     // The site usually reaches its internal start page while the question is still open; the
     // login is saved on that first internal page all the same, without a second navigation.
@@ -155,23 +173,22 @@ void TestLoginFlow::submittedLoginIsSaved()
     QVERIFY(settings.value(kVerifierGroup + QLatin1Char('/') + kVerifierGroup).toString().isEmpty());
     QVERIFY(!m_settings->rawContents().contains("s3cret"));
 
-    PasswordManager *store = PasswordManager::instance();
-    QCOMPARE(store->store()->loadCredentials(true), 0);
-    QCOMPARE(store->store()->credentials(), QList<Credential>({{QStringLiteral("captain"), QStringLiteral("s3cret")}}));
+    QCOMPARE(m_credentials->store()->loadCredentials(true), 0);
+    QCOMPARE(m_credentials->store()->credentials(), QList<Credential>({{QStringLiteral("captain"), QStringLiteral("s3cret")}}));
 }
 
 void TestLoginFlow::savedNameFillsTheFormFromTheMenu()
 {
-    // The next visit, with the store reading what the first one saved.
+    saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
     QVERIFY(load(QStringLiteral("/")));
-    LoginMenuWindow *menu = PasswordManager::instance()->loginMenu();
+    LoginMenuWindow *menu = m_credentials->loginMenu();
     QVERIFY(!menu->isVisible());
-    const QVariantList field = DemoSite::evaluate(page(), QStringLiteral(
+    const QVariantList field = PageInput::evaluate(page(), QStringLiteral(
         "(function() { var f = $('#vxgcl_login_form_username'); var o = f.offset();"
         "  return [o.left, o.top, f.width()]; })()")).toList();
     QCOMPARE(field.size(), 3);
 
-    DemoSite::click(view(), DemoSite::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
+    PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(menu->parentWidget(), m_window.data());
     QCOMPARE(menu->pos(), LoginMenuWindow::popupPoint(field.at(0).toDouble(), field.at(1).toDouble(), field.at(2).toDouble()));
@@ -184,52 +201,53 @@ void TestLoginFlow::savedNameFillsTheFormFromTheMenu()
 
 void TestLoginFlow::blurFillsThePassword()
 {
+    saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
     QVERIFY(load(QStringLiteral("/")));
-    DemoSite::evaluate(page(), QStringLiteral("$('#vxgcl_login_form_password').val('old');"));
-    DemoSite::click(view(), DemoSite::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
+    PageInput::evaluate(page(), QStringLiteral("$('#vxgcl_login_form_password').val('old');"));
+    PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
     QTest::keyClicks(view()->focusProxy(), QStringLiteral("captain"));
     QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_username")), QStringLiteral("captain"));
     // Typing closed the saved-names menu that the click into the empty field opened.
-    QTRY_VERIFY(!PasswordManager::instance()->loginMenu()->isVisible());
+    QTRY_VERIFY(!m_credentials->loginMenu()->isVisible());
     QCOMPARE(fieldValue(QStringLiteral("vxgcl_login_form_password")), QStringLiteral("old"));
 
     QTest::keyClick(view()->focusProxy(), Qt::Key_Tab);
     QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_password")), QStringLiteral("s3cret"));
 
     // A name that is not saved clears the field.
-    DemoSite::evaluate(page(), QStringLiteral("$('#vxgcl_login_form_username').val('stowaway').focus();"));
+    PageInput::evaluate(page(), QStringLiteral("$('#vxgcl_login_form_username').val('stowaway').focus();"));
     QTest::keyClick(view()->focusProxy(), Qt::Key_Tab);
     QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_password")), QString());
 }
 
 void TestLoginFlow::nameIsFilledVerbatim()
 {
-    PasswordManager::instance()->store()->addCredential(kInjectedName, kInjectedPassword);
+    saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    saveLogin(kInjectedName, kInjectedPassword);
     QVERIFY(load(QStringLiteral("/")));
-    DemoSite::evaluate(page(), QStringLiteral("window.alerts = 0; window.alert = function() { window.alerts += 1; };"));
+    PageInput::evaluate(page(), QStringLiteral("window.alerts = 0; window.alert = function() { window.alerts += 1; };"));
     // Should a dialog come up all the same, it is closed, and the test fails on its count.
     ModalAnswerer safetyNet([](QWidget *dialog) { ModalAnswerer::rejectDialog(dialog); }, 5000);
 
-    DemoSite::click(view(), DemoSite::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
+    PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
     QVERIFY(chooseFromMenu(kInjectedName));
     QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_username")), kInjectedName);
     QCOMPARE(fieldValue(QStringLiteral("vxgcl_login_form_password")), kInjectedPassword);
-    QCOMPARE(DemoSite::evaluate(page(), QStringLiteral("window.alerts")).toInt(), 0);
+    QCOMPARE(PageInput::evaluate(page(), QStringLiteral("window.alerts")).toInt(), 0);
     QVERIFY(!safetyNet.answered());
 }
 
 void TestLoginFlow::plainExternalLinkLeavesThePageAlone()
 {
-    m_desktop->clear();
     const QUrl links = m_site->url(QStringLiteral("/fixtures/links.html"));
     QVERIFY(load(QStringLiteral("/fixtures/links.html")));
-    DemoSite::click(view(), DemoSite::elementCenter(page(), QStringLiteral("#plain_shop")));
+    PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#plain_shop")));
 
     QTRY_COMPARE(m_desktop->count(), 1);
     QCOMPARE(m_desktop->opened().first(), QUrl(QStringLiteral("https://shop.veltrix.com/plain")));
     // The tab goes back from the blocked address to the page with the link.
     QTRY_COMPARE(page()->url(), links);
-    QTRY_COMPARE(DemoSite::evaluate(page(), QStringLiteral("document.title")).toString(), QStringLiteral("Links"));
+    QTRY_COMPARE(PageInput::evaluate(page(), QStringLiteral("document.title")).toString(), QStringLiteral("Links"));
     QCOMPARE(m_desktop->count(), 1);
     QCOMPARE(m_window->tabWidget()->count(), 1);
 }

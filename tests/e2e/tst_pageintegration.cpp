@@ -3,11 +3,13 @@
 #include "credentials/loginmenuwindow.h"
 #include "credentials/passwordmanager.h"
 #include "demosite.h"
+#include "pageinput.h"
 #include "integration/pagebridge.h"
 #include "siterules/urlinterceptor.h"
 #include "integration/webpagefactory.h"
 #include "modalanswerer.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
 #include "urlopenrecorder.h"
 #include "webenginetestmain.h"
 
@@ -47,6 +49,7 @@ private:
     DemoSite *m_site = nullptr;
     LoopbackHttpServer *m_proxy = nullptr;
     QObject *m_interceptorOwner = nullptr;
+    std::unique_ptr<PasswordManager> m_credentials;
     QWebEngineView *m_view = nullptr;
     UrlOpenRecorder *m_desktop = nullptr;
 };
@@ -74,16 +77,16 @@ void TestPageIntegration::initTestCase()
     URLInterceptor::VXRequestInterceptor::install(m_interceptorOwner);
     m_desktop = new UrlOpenRecorder({QStringLiteral("http"), QStringLiteral("https")}, this);
 
+    m_credentials = std::make_unique<PasswordManager>();
     m_view = new QWebEngineView;
-    m_view->setPage(createWebPage(m_view, PasswordManager::instance()));
-    m_view->resize(1024, 768);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    m_view->setPage(createWebPage(m_view, m_credentials.get()));
+    QVERIFY(showExposed(m_view, QSize(1024, 768)));
 }
 
 void TestPageIntegration::cleanupTestCase()
 {
     delete m_view;
+    m_credentials.reset();
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 }
 
@@ -96,11 +99,8 @@ void TestPageIntegration::init()
 
 bool TestPageIntegration::load(const QUrl &url)
 {
-    QSignalSpy finished(page(), &QWebEnginePage::loadFinished);
-    page()->load(url);
-    if (!finished.wait(15000) || !finished.first().first().toBool())
-        return false;
-    return page()->url() == url;
+    // The page must not have moved on to another address.
+    return PageInput::load(page(), url) && page()->url() == url;
 }
 
 void TestPageIntegration::userAgent()
@@ -109,7 +109,7 @@ void TestPageIntegration::userAgent()
     const QString expected = QStringLiteral(" VeltrixClient/") + LauncherConfig::instance()->gameConfig.version();
     // Qt's profile trims the leading blank away; what reaches the page and the network is the token.
     QCOMPARE(QWebEngineProfile::defaultProfile()->httpUserAgent(), expected.trimmed());
-    QCOMPARE(DemoSite::evaluate(page(), QStringLiteral("navigator.userAgent")).toString(), expected.trimmed());
+    QCOMPARE(PageInput::evaluate(page(), QStringLiteral("navigator.userAgent")).toString(), expected.trimmed());
 
     const QList<LoopbackHttpServer::Request> requests = m_site->requestsTo(QStringLiteral("/"));
     QVERIFY(!requests.isEmpty());
@@ -156,7 +156,7 @@ void TestPageIntegration::pageGetsItsOwnBridge()
                                  "onRememberCheckBoxTriggered(bool)", "onLoginInputChange(QString)"}));
 
     QWebEngineView second;
-    second.setPage(createWebPage(&second, PasswordManager::instance()));
+    second.setPage(createWebPage(&second, m_credentials.get()));
     QCOMPARE(second.page()->parent(), &second);
     QVERIFY(qobject_cast<WebPage *>(second.page()));
     QVERIFY(second.page()->webChannel() != channel);
@@ -167,7 +167,7 @@ void TestPageIntegration::scriptsRunOncePerDocument()
     // More pages from the factory must not stack the scripts on the shared profile.
     QWebEngineView more;
     for (int i = 0; i < 3; ++i)
-        more.setPage(createWebPage(&more, PasswordManager::instance()));
+        more.setPage(createWebPage(&more, m_credentials.get()));
     QWebEngineScriptCollection *scripts = QWebEngineProfile::defaultProfile()->scripts();
     QCOMPARE(scripts->count(), 3);
     for (const char *name : {"qwebchannel.js", "documentcreation.js", "documentready.js"})
@@ -176,13 +176,13 @@ void TestPageIntegration::scriptsRunOncePerDocument()
     const QUrl counter = m_site->url(QStringLiteral("/fixtures/counter.html"));
     for (int load = 0; load < 2; ++load) {
         QVERIFY(this->load(counter));
-        QVERIFY(DemoSite::waitForBridge(page()));
-        QVERIFY(DemoSite::flushBridgeCalls(page()));
-        QCOMPARE(DemoSite::evaluate(page(), QStringLiteral("window.userIdCalls")).toInt(), 1);
-        QCOMPARE(DemoSite::evaluate(page(), QStringLiteral("clientJSHook()")).toBool(), true);
+        QVERIFY(PageInput::waitForBridge(page()));
+        QVERIFY(PageInput::flushBridgeCalls(page()));
+        QCOMPARE(PageInput::evaluate(page(), QStringLiteral("window.userIdCalls")).toInt(), 1);
+        QCOMPARE(PageInput::evaluate(page(), QStringLiteral("clientJSHook()")).toBool(), true);
         // jQuery keeps the bound handlers per element: one of each, not two (jQuery's own helper
         // for native blur, which has no namespace, does not count).
-        const QVariantMap handlers = DemoSite::evaluate(page(), QStringLiteral(
+        const QVariantMap handlers = PageInput::evaluate(page(), QStringLiteral(
             "(function() { var e = $._data($('#vxgcl_login_form_username')[0], 'events'); var n = {};"
             "  for (var k in e) n[k] = e[k].filter(function(h) { return h.namespace !== false; }).length;"
             "  return n; })()")).toMap();
@@ -216,10 +216,10 @@ void TestPageIntegration::externalLinksOpenInSystemBrowser()
 
     const QUrl start = m_site->url(pagePath);
     QVERIFY(load(start));
-    QVERIFY(DemoSite::waitForBridge(page()));
-    const QPoint at = DemoSite::elementCenter(page(), selector);
+    QVERIFY(PageInput::waitForBridge(page()));
+    const QPoint at = PageInput::elementCenter(page(), selector);
     QVERIFY(at.x() >= 0);
-    DemoSite::click(m_view, at);
+    PageInput::click(m_view, at);
 
     QTRY_COMPARE(m_desktop->count(), 1);
     QCOMPARE(m_desktop->opened().first(), QUrl(opened));
@@ -228,10 +228,10 @@ void TestPageIntegration::externalLinksOpenInSystemBrowser()
     if (followed) {
         // The blocked navigation ends on the engine's error page (the tab container then goes
         // back, see tst_loginflow); nothing of the shop was fetched.
-        QTRY_COMPARE(DemoSite::evaluate(page(), QStringLiteral("location.href")).toString(),
+        QTRY_COMPARE(PageInput::evaluate(page(), QStringLiteral("location.href")).toString(),
                      QStringLiteral("chrome-error://chromewebdata/"));
     } else {
-        QVERIFY(DemoSite::flushBridgeCalls(page()));
+        QVERIFY(PageInput::flushBridgeCalls(page()));
         QCOMPARE(page()->url(), start);
     }
     QCOMPARE(m_desktop->count(), 1);
@@ -242,9 +242,9 @@ void TestPageIntegration::externalLinksOpenInSystemBrowser()
 void TestPageIntegration::externalSubresourcesBlocked()
 {
     QVERIFY(load(m_site->url(QStringLiteral("/fixtures/resources.html"))));
-    QTRY_COMPARE(DemoSite::evaluate(page(), QStringLiteral("window.loaded['control_image']")).toString(),
+    QTRY_COMPARE(PageInput::evaluate(page(), QStringLiteral("window.loaded['control_image']")).toString(),
                  QStringLiteral("error"));
-    QTRY_COMPARE(DemoSite::evaluate(page(), QStringLiteral("window.loaded['external_image']")).toString(),
+    QTRY_COMPARE(PageInput::evaluate(page(), QStringLiteral("window.loaded['external_image']")).toString(),
                  QStringLiteral("error"));
 
     // The harmless foreign address went out (to the proxy); the maker's and YouTube's did not.
@@ -265,7 +265,7 @@ void TestPageIntegration::saveUserIdStoresIdentifiers()
         settings.remove(QStringLiteral("instance"));
     }
     QVERIFY(load(m_site->url(QStringLiteral("/start.html?action=internalStart"))));
-    QVERIFY(DemoSite::waitForBridge(page()));
+    QVERIFY(PageInput::waitForBridge(page()));
     QTRY_COMPARE(QSettings().value(QStringLiteral("userId")).toString(), QStringLiteral("12345"));
     QCOMPARE(QSettings().value(QStringLiteral("instance")).toString(), QStringLiteral("42"));
 }
@@ -284,7 +284,7 @@ void TestPageIntegration::foreignHostGetsNothing()
     QFETCH(QString, host);
     QFETCH(bool, trusted);
 
-    PasswordManager *store = PasswordManager::instance();
+    PasswordManager *store = m_credentials.get();
     store->store()->clearAllCredentials();
     store->store()->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
     store->store()->setRememberCredentials(true);
@@ -299,21 +299,21 @@ void TestPageIntegration::foreignHostGetsNothing()
     menu->hide();
 
     QVERIFY(load(m_site->url(QStringLiteral("/start.html?action=internalStart"), host)));
-    QVERIFY(DemoSite::waitForBridge(page()));
+    QVERIFY(PageInput::waitForBridge(page()));
     // The page's own calls: its identifiers through triggeredSaveUserID, then the saved-names
     // menu, the remember-me box, a login and, last, a password (whose answer comes after the rest).
     ModalAnswerer safetyNet([](QWidget *dialog) {
         ModalAnswerer::clickButton(dialog, QStringLiteral("Continue without Primary Password"));
     }, 3000);
-    DemoSite::evaluate(page(), QStringLiteral(
+    PageInput::evaluate(page(), QStringLiteral(
         "window.password = null;"
         "jshelper.getLoginUsername({left: 10, top: 10}, 100);"
         "jshelper.initRememberCheckBoxTriggered();"
         "jshelper.onRememberCheckBoxTriggered(false);"
         "jshelper.submit('intruder', 'planted');"
         "jshelper.getLoginPassword('captain', function(p) { window.password = p; });"));
-    QTRY_VERIFY(!DemoSite::evaluate(page(), QStringLiteral("window.password === null")).toBool());
-    QCOMPARE(DemoSite::evaluate(page(), QStringLiteral("window.password")).toString(),
+    QTRY_VERIFY(!PageInput::evaluate(page(), QStringLiteral("window.password === null")).toBool());
+    QCOMPARE(PageInput::evaluate(page(), QStringLiteral("window.password")).toString(),
              trusted ? QStringLiteral("s3cret") : QString());
     QCOMPARE(QSettings().value(QStringLiteral("userId")).toString(), trusted ? QStringLiteral("12345") : QStringLiteral("before"));
     QCOMPARE(QSettings().value(QStringLiteral("instance")).toString(), trusted ? QStringLiteral("42") : QStringLiteral("before"));
@@ -327,9 +327,9 @@ void TestPageIntegration::foreignHostGetsNothing()
     // With remembering on, the trusted page's login is armed for saving; the other is dropped.
     store->store()->setRememberCredentials(true);
     store->store()->setRememberCheckBoxSeen(true);
-    DemoSite::evaluate(page(), QStringLiteral("jshelper.submit('intruder', 'planted');"
+    PageInput::evaluate(page(), QStringLiteral("jshelper.submit('intruder', 'planted');"
                                               "jshelper.getLoginUsername({left: 10, top: 10}, 100);"));
-    QVERIFY(DemoSite::flushBridgeCalls(page()));
+    QVERIFY(PageInput::flushBridgeCalls(page()));
     QCOMPARE(store->store()->isLoginSavePending(), trusted);
     QCOMPARE(menu->isVisible(), trusted);
     QCOMPARE(store->store()->credentials().size(), 1);

@@ -10,6 +10,7 @@ class TestUrlInterceptor : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup();
     void notExternalBeforeInstall();
     void patternTable_data();
     void patternTable();
@@ -17,9 +18,23 @@ private slots:
     void falseAfterDestruction();
 
 private:
+    void install();
     VXRequestInterceptor *installed() const;
     QObject *m_owner = nullptr;
 };
+
+void TestUrlInterceptor::cleanup()
+{
+    // Every test function starts without an interceptor.
+    delete m_owner;
+    m_owner = nullptr;
+}
+
+void TestUrlInterceptor::install()
+{
+    m_owner = new QObject(this);
+    VXRequestInterceptor::install(m_owner);
+}
 
 void TestUrlInterceptor::notExternalBeforeInstall()
 {
@@ -126,10 +141,7 @@ void TestUrlInterceptor::patternTable()
 {
     QFETCH(QString, url);
     QFETCH(int, row);
-    if (!m_owner) {  // installed on first use so that notExternalBeforeInstall sees no interceptor
-        m_owner = new QObject(this);
-        VXRequestInterceptor::install(m_owner);
-    }
+    install();
     QVERIFY(installed());
     const QUrl address(url);
     QCOMPARE(installed()->externalPatternIndex(address) + 1, row);
@@ -139,12 +151,14 @@ void TestUrlInterceptor::patternTable()
 
 void TestUrlInterceptor::fiftyEightPatterns()
 {
+    install();
     QVERIFY(installed());
     QCOMPARE(installed()->externalPatternCount(), 58);
 }
 
 void TestUrlInterceptor::falseAfterDestruction()
 {
+    install();
     QVERIFY(installed());
     const QUrl shop(QStringLiteral("https://shop.veltrix.com/"));
     QVERIFY(VXRequestInterceptor::isExternalUrl(shop));

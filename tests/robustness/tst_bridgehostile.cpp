@@ -2,6 +2,7 @@
 #include "credentials/passwordmanager.h"
 #include "browser/webview.h"
 #include "loopbackhttpserver.h"
+#include "pageinput.h"
 #include "testsettings.h"
 #include "webenginetestmain.h"
 #include "window/launcherwindow.h"
@@ -47,8 +48,8 @@ class BridgeHostileTest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
+    void cleanup();
 
     void wrongArgumentTypes_data();
     void wrongArgumentTypes();
@@ -57,13 +58,15 @@ private slots:
     void foreignPageStoresNothing();
 
 private:
+    // Loads the address and waits until the page is connected to the launcher.
     bool load(const QUrl &url);
-    QVariant evaluate(const QString &script);
+    QVariant evaluate(const QString &script) { return PageInput::answerOf(page(), script, 15000); }
     bool flushBridge();
     QWebEnginePage *page() const { return m_window->currentTab()->page(); }
 
     std::unique_ptr<TestSettings> m_settings;
     LoopbackHttpServer m_server;
+    std::unique_ptr<PasswordManager> m_credentials;
     QPointer<LauncherWindow> m_window;
     int m_flushes = 0;
 };
@@ -84,46 +87,30 @@ void BridgeHostileTest::initTestCase()
     config.setGameName(GameName);
     config.setDdnaUrl(QString());
     config.setGameUrl(m_server.url(QStringLiteral("/login")).toString());
-
-    m_window = new LauncherWindow(PasswordManager::instance());
-    m_window->resize(1024, 768);
-    m_window->show();
-    PasswordManager::instance()->attachToWindow(m_window, m_window->currentPageFinder());
-    QVERIFY(m_window->currentTab());
-}
-
-void BridgeHostileTest::cleanupTestCase()
-{
-    delete m_window.data();
 }
 
 void BridgeHostileTest::init()
 {
+    // A store and a window of its own: nothing a hostile page did before is held in memory.
+    m_settings->clear();
+    m_credentials = std::make_unique<PasswordManager>();
+    m_window = new LauncherWindow(m_credentials.get());
+    m_window->resize(1024, 768);
+    m_window->show();
+    m_credentials->attachToWindow(m_window, m_window->currentPageFinder());
+    QVERIFY(m_window->currentTab());
     QVERIFY(load(m_server.url(QStringLiteral("/login"))));
+}
+
+void BridgeHostileTest::cleanup()
+{
+    delete m_window.data();
+    m_credentials.reset();
 }
 
 bool BridgeHostileTest::load(const QUrl &url)
 {
-    QSignalSpy finished(page(), &QWebEnginePage::loadFinished);
-    m_window->currentTab()->setUrl(url);
-    if (!finished.wait(20000) || !finished.last().at(0).toBool())
-        return false;
-    // The channel callback sets window.jshelper once the bridge is connected.
-    return QTest::qWaitFor([this] { return evaluate(QStringLiteral("typeof window.jshelper")) == QStringLiteral("object"); },
-                           15000);
-}
-
-QVariant BridgeHostileTest::evaluate(const QString &script)
-{
-    QVariant result = QStringLiteral("<no answer>");
-    bool done = false;
-    page()->runJavaScript(script, 0, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 15000))
-        return QStringLiteral("<no answer>");
-    return result;
+    return PageInput::load(page(), url, 20000) && PageInput::waitForBridge(page());
 }
 
 bool BridgeHostileTest::flushBridge()
@@ -199,7 +186,7 @@ void BridgeHostileTest::hostileUserNamesRoundTrip()
     QFETCH(QString, userName);
     QFETCH(QString, password);
     m_settings->clear();
-    PasswordManager *store = PasswordManager::instance();
+    PasswordManager *store = m_credentials.get();
 
     // The player submits the site's form; the launcher keeps the login.
     evaluate(QStringLiteral("$('#vxgcl_login_form_username').val(%1); $('#vxgcl_login_form_password').val(%2);"
@@ -237,7 +224,7 @@ void BridgeHostileTest::hostileUserNamesRoundTrip()
 void BridgeHostileTest::foreignPageStoresNothing()
 {
     m_settings->clear();
-    PasswordManager *store = PasswordManager::instance();
+    PasswordManager *store = m_credentials.get();
     QVERIFY(flushBridge());
     QCOMPARE(store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
     QSettings().sync();

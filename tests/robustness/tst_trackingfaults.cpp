@@ -1,11 +1,11 @@
 #include "config/launcherconfig.h"
+#include "logcapture.h"
 #include "loopbackhttpserver.h"
 #include "testsettings.h"
 #include "tracking/tracking.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -17,28 +17,6 @@ namespace {
 
 const QString FailureLine = QStringLiteral("tracking request failed with error");
 constexpr int EventCount = 100;
-
-// Counts the failure lines the worker thread logs.
-QMutex g_logMutex;
-int g_failureLines = 0;
-QtMessageHandler g_previousHandler = nullptr;
-
-void countFailures(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.startsWith(FailureLine)) {
-        QMutexLocker locker(&g_logMutex);
-        ++g_failureLines;
-        return;
-    }
-    if (g_previousHandler && type != QtDebugMsg)
-        g_previousHandler(type, context, message);
-}
-
-int failureLines()
-{
-    QMutexLocker locker(&g_logMutex);
-    return g_failureLines;
-}
 
 QString marker(int i)
 {
@@ -70,10 +48,12 @@ private slots:
 private:
     void addSinks();
     QString collectBase(Sink sink);
+    int failureLines() const;
 
     std::unique_ptr<TestSettings> m_settings;
     std::unique_ptr<LoopbackHttpServer> m_server;
     quint16 m_closedPort = 0;
+    std::unique_ptr<LogCapture> m_log;
 };
 
 void TrackingFaultsTest::initTestCase()
@@ -88,12 +68,20 @@ void TrackingFaultsTest::initTestCase()
     m_closedPort = probe.serverPort();
     probe.close();
 
-    g_previousHandler = qInstallMessageHandler(countFailures);
+    // The worker thread logs one line per failed request: counted, but not printed.
+    m_log = std::make_unique<LogCapture>([](QtMsgType type, const QString &text) {
+        return type != QtDebugMsg && !text.startsWith(FailureLine);
+    });
 }
 
 void TrackingFaultsTest::cleanupTestCase()
 {
-    qInstallMessageHandler(g_previousHandler);
+    m_log.reset();
+}
+
+int TrackingFaultsTest::failureLines() const
+{
+    return m_log->countStartingWith(FailureLine);
 }
 
 void TrackingFaultsTest::init()
@@ -107,8 +95,7 @@ void TrackingFaultsTest::init()
     config.setTestInstanceIds({});
     m_server->closeHangingConnections();
     m_server->clearRequests();
-    QMutexLocker locker(&g_logMutex);
-    g_failureLines = 0;
+    m_log->clear();
 }
 
 void TrackingFaultsTest::addSinks()

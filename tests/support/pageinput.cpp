@@ -7,17 +7,26 @@
 
 namespace PageInput {
 
+static bool runScript(QWebEnginePage *page, const QString &script, int timeoutMs, QVariant *result)
+{
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        *result = value;
+        done = true;
+    });
+    return QTest::qWaitFor([&] { return done; }, timeoutMs);
+}
+
 QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs)
 {
     QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
-        return QVariant();
-    return result;
+    return runScript(page, script, timeoutMs, &result) ? result : QVariant();
+}
+
+QVariant answerOf(QWebEnginePage *page, const QString &script, int timeoutMs)
+{
+    QVariant result;
+    return runScript(page, script, timeoutMs, &result) ? result : QVariant(QStringLiteral("<no answer>"));
 }
 
 QPoint elementCenter(QWebEnginePage *page, const QString &selector)

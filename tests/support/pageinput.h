@@ -13,6 +13,9 @@ namespace PageInput {
 
 // Runs a script in the page's main world and waits for its result (invalid on timeout).
 QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs = 10000);
+// The same, but a page that does not answer in time gives the text "<no answer>": an invalid
+// value would read as false, 0 or "" and so pass a check that expects one of those.
+QVariant answerOf(QWebEnginePage *page, const QString &script, int timeoutMs = 10000);
 // Centre of the first element that the selector matches, in view coordinates; (-1, -1) if none.
 QPoint elementCenter(QWebEnginePage *page, const QString &selector);
 void click(QWebEngineView *view, const QPoint &pos);

@@ -1,4 +1,5 @@
 #include "config/launcherconfig.h"
+#include "funnelevents.h"
 #include "logcapture.h"
 #include "testsettings.h"
 #include "threadedhttpserver.h"
@@ -14,7 +15,6 @@
 #include <QTextCodec>
 #include <QtTest>
 
-#include <algorithm>
 #include <memory>
 
 using Response = LoopbackHttpServer::Response;
@@ -34,17 +34,11 @@ QByteArray compact(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject bodyOf(const LoopbackHttpServer::Request &request)
+// Separate posts may arrive in any order.
+QStringList sortedSteps(const QList<LoopbackHttpServer::Request> &requests)
 {
-    return QJsonDocument::fromJson(request.body).object();
-}
-
-QStringList stepsOf(const QList<LoopbackHttpServer::Request> &requests)
-{
-    QStringList steps;
-    for (const auto &r : requests)
-        steps.append(bodyOf(r).value("eventParams").toObject().value("clientFunnelStep").toString());
-    std::sort(steps.begin(), steps.end());
+    QStringList steps = funnelSteps(requests);
+    steps.sort();
     return steps;
 }
 
@@ -308,7 +302,7 @@ void TrackingTest::eventsOfOneSecondGoAsSeparatePosts()
         bodies.append(r.body);
     }
     QVERIFY(bodies.contains(expectedFunnel));
-    QCOMPARE(stepsOf(requests), QStringList({"", "launcher_started", "master_selected"}));
+    QCOMPARE(sortedSteps(requests), QStringList({"", "launcher_started", "master_selected"}));
     QCOMPARE(m_log->countStartingWith("tracking request failed"), 0);
     QTRY_COMPARE(tracking.outstandingWork(), 0);
 }
@@ -354,7 +348,7 @@ void TrackingTest::laterEventDoesNotPushTheFlushBack()
         // A restarted timer would send one second after the second event.
         QVERIFY2(r.receivedAtMs - second < 900, qPrintable(QString::number(r.receivedAtMs - second)));
     }
-    QCOMPARE(stepsOf(requests), QStringList({"launcher_closed", "launcher_started"}));
+    QCOMPARE(sortedSteps(requests), QStringList({"launcher_closed", "launcher_started"}));
 }
 
 void TrackingTest::emptyDdnaUrlMakesNoRequest()
@@ -452,7 +446,7 @@ void TrackingTest::failedRequestIsLoggedAndDropped()
     m_server->clearRequests();
     tracking.addFunnelEvent(FunnelStep::LauncherClosed);
     tracking.shutdown();
-    QCOMPARE(stepsOf(m_server->requests()), QStringList({"launcher_closed"}));
+    QCOMPARE(sortedSteps(m_server->requests()), QStringList({"launcher_closed"}));
     QCOMPARE(m_log->countStartingWith("tracking request failed with error"), 1);
     QCOMPARE(m_log->warnings(), QStringList());
 }
@@ -484,7 +478,7 @@ void TrackingTest::shutdownPostsQueuedEventsBeforeWaiting()
     clock.start();
     tracking.shutdown();
     // Both answered while shutdown waited: none of them was cut off.
-    QCOMPARE(stepsOf(m_server->requests()), QStringList({"launcher_closed", "launcher_started"}));
+    QCOMPARE(sortedSteps(m_server->requests()), QStringList({"launcher_closed", "launcher_started"}));
     QCOMPARE(tracking.outstandingWork(), 0);
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(m_log->count("waiting for tracking requests to finish..."), 1);
@@ -526,8 +520,11 @@ void TrackingTest::instanceIsOneObject()
     QVERIFY(tracking);
     QCOMPARE(Tracking::instance(), tracking);
     QCOMPARE(tracking->outstandingWork(), 0);
-    // Left running on purpose: the application's end stops its thread, without shutdown().
+    // Left running on purpose: the application's end stops its thread, without shutdown(). Its
+    // event is answered first, so that nothing of it reaches the test functions after this one.
     tracking->addFunnelEvent(FunnelStep::LauncherStarted);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(), 1, 8000);
+    QTRY_COMPARE(tracking->outstandingWork(), 0);
 }
 
 QTEST_GUILESS_MAIN(TrackingTest)

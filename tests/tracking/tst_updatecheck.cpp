@@ -1,5 +1,6 @@
 #include "app/updatecheck.h"
 #include "config/launcherconfig.h"
+#include "funnelevents.h"
 #include "modalanswerer.h"
 #include "testsettings.h"
 #include "threadedhttpserver.h"
@@ -19,15 +20,6 @@
 namespace {
 
 const QString UpdateText = QStringLiteral("An update is available. Please update the application before proceeding.");
-
-QStringList funnelSteps(const QList<LoopbackHttpServer::Request> &requests)
-{
-    QStringList steps;
-    for (const auto &r : requests)
-        steps.append(QJsonDocument::fromJson(r.body).object().value("eventParams").toObject()
-                         .value("clientFunnelStep").toString());
-    return steps;
-}
 
 } // namespace
 
@@ -201,23 +193,24 @@ void UpdateCheckTest::markerOverThreeStarts()
 
     // The next start: the updater has done its work.
     const QString withoutUpdate = writeTool(QStringLiteral("printf 'no updates\\n'"));
-    m_server->clearRequests();
-    {
+    // A start without an update neither asks anything nor goes on to the updater.
+    const auto startWithoutUpdate = [&] {
         ModalAnswerer answerer([](QWidget *box) { ModalAnswerer::rejectDialog(box); });
         QVERIFY(!runCheck(withoutUpdate, 30000, process));
         delete process;
         QVERIFY(!answerer.answered());
-    }
+    };
+    m_server->clearRequests();
+    startWithoutUpdate();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!QSettings().contains(QStringLiteral("updating")));
     QCOMPARE(funnelSteps(m_server->requests()), QStringList({"update_completed"}));
 
     m_server->clearRequests();
-    {
-        ModalAnswerer answerer([](QWidget *box) { ModalAnswerer::rejectDialog(box); });
-        QVERIFY(!runCheck(withoutUpdate, 30000, process));
-        delete process;
-        QVERIFY(!answerer.answered());
-    }
+    startWithoutUpdate();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!QSettings().contains(QStringLiteral("updating")));
     QCOMPARE(m_server->requestCount(), 0);
 }

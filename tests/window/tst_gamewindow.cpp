@@ -8,6 +8,7 @@
 #include "loopbackhttpserver.h"
 #include "pageinput.h"
 #include "testsettings.h"
+#include "toplevelwidgets.h"
 #include "webenginetestmain.h"
 
 #include <QMenuBar>
@@ -68,9 +69,7 @@ void TestGameWindow::init()
 {
     m_settings->clear();
     m_window = std::make_unique<LauncherWindow>();
-    m_window->resize(900, 600);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(showExposed(m_window.get(), QSize(900, 600)));
 }
 
 void TestGameWindow::cleanup()
@@ -225,9 +224,7 @@ void TestGameWindow::resetZoomOnAllTabsAndKeptAcrossStarts()
     // The next start (a new window) opens at the factor the player chose.
     m_window.reset();
     m_window = std::make_unique<LauncherWindow>();
-    m_window->resize(900, 600);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(showExposed(m_window.get(), QSize(900, 600)));
     WebView *restored = loadGamePage();
     QVERIFY(restored);
     QVERIFY(qFuzzyCompare(restored->zoomFactor(), 1.2));

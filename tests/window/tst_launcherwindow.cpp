@@ -8,8 +8,11 @@
 #include "window/launcherwindow.h"
 #include "window/navigationshortcuts.h"
 
+#include "funnelevents.h"
+#include "logcapture.h"
 #include "loopbackhttpserver.h"
 #include "modalanswerer.h"
+#include "pageinput.h"
 #include "testsettings.h"
 #include "webenginetestmain.h"
 
@@ -59,35 +62,6 @@ QStringList actionTexts(const QMenu *menu)
     return texts;
 }
 
-QStringList funnelSteps(const QSignalSpy &spy)
-{
-    QStringList steps;
-    for (const QList<QVariant> &arguments : spy) {
-        const QJsonObject event = arguments.at(0).toJsonObject();
-        if (event.value(QStringLiteral("eventName")).toString() == QLatin1String("clientFunnel"))
-            steps << event.value(QStringLiteral("eventParams")).toObject().value(QStringLiteral("clientFunnelStep")).toString();
-    }
-    return steps;
-}
-
-// Collects the warnings written while it lives.
-class WarningCollector
-{
-public:
-    WarningCollector() { s_warnings.clear(); m_previous = qInstallMessageHandler(&WarningCollector::handle); }
-    ~WarningCollector() { qInstallMessageHandler(m_previous); }
-    QStringList warnings() const { return s_warnings; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtWarningMsg)
-            s_warnings << message;
-    }
-    static QStringList s_warnings;
-    QtMessageHandler m_previous;
-};
-QStringList WarningCollector::s_warnings;
 } // namespace
 
 class TestLauncherWindow : public QObject
@@ -120,13 +94,11 @@ private slots:
     void webActionWarning();
     void clearCacheConfirms();
     void startRecordsLauncherStarted();
-    // Shuts the tracking service down for the rest of the process: keep it last.
     void closingLastTabClosesWindowOnce();
 
 private:
     std::unique_ptr<LauncherWindow> makeWindow(const QString &gameName, bool developerKey = false,
                                                PasswordManager *credentials = nullptr);
-    WebView *loadInto(WebView *view, const QString &path);
 
     std::unique_ptr<TestSettings> m_settings;
     LoopbackHttpServer m_server;
@@ -175,15 +147,6 @@ std::unique_ptr<LauncherWindow> TestLauncherWindow::makeWindow(const QString &ga
     auto window = std::make_unique<LauncherWindow>(credentials);
     window->resize(800, 600);
     return window;
-}
-
-WebView *TestLauncherWindow::loadInto(WebView *view, const QString &path)
-{
-    QSignalSpy finished(view, &QWebEngineView::loadFinished);
-    view->setUrl(m_server.url(path));
-    if (!finished.wait(10000) || !finished.constLast().at(0).toBool())
-        return nullptr;
-    return view;
 }
 
 void TestLauncherWindow::menuBarOrder_data()
@@ -295,7 +258,7 @@ void TestLauncherWindow::progressLineEmptiesAfterRealLoad()
     window->show();
     auto *line = window->findChild<QProgressBar *>();
     QSignalSpy progress(window->tabWidget(), &TabWidget::loadProgress);
-    QVERIFY(loadInto(window->currentTab(), QStringLiteral("/progress")));
+    QVERIFY(PageInput::load(window->currentTab()->page(), m_server.url(QStringLiteral("/progress"))));
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.constLast().at(0).toInt(), 100);
     QCOMPARE(line->value(), 0);
@@ -321,7 +284,7 @@ void TestLauncherWindow::zoomChangesEveryTab()
     tabs->createTab(false);
     const QList<qreal> start{1.0, 1.2, 0.5};
     for (int i = 0; i < 3; ++i) {
-        QVERIFY(loadInto(tabs->webView(i), QStringLiteral("/zoom%1").arg(i)));
+        QVERIFY(PageInput::load(tabs->webView(i)->page(), m_server.url(QStringLiteral("/zoom%1").arg(i))));
         tabs->webView(i)->setZoomFactor(start.at(i));
     }
     QAction *action = actionTitled(menuTitled(window.get(), "&View"), actionText);
@@ -378,8 +341,8 @@ void TestLauncherWindow::toolbarBackForwardLeaveBackspaceToPage()
     // The buttons walk the current tab's history.
     window->show();
     WebView *view = window->currentTab();
-    QVERIFY(loadInto(view, QStringLiteral("/first")));
-    QVERIFY(loadInto(view, QStringLiteral("/second")));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/first"))));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/second"))));
     QSignalSpy finished(view, &QWebEngineView::loadFinished);
     back->trigger();
     QVERIFY(finished.wait(10000));
@@ -395,7 +358,7 @@ void TestLauncherWindow::addressFieldFollowsAndLoads()
     window->show();
     auto *address = window->findChild<QLineEdit *>();
     QVERIFY(address);
-    QVERIFY(loadInto(window->currentTab(), QStringLiteral("/shown")));
+    QVERIFY(PageInput::load(window->currentTab()->page(), m_server.url(QStringLiteral("/shown"))));
     QCOMPARE(address->text(), m_server.url(QStringLiteral("/shown")).toDisplayString());
 
     QSignalSpy finished(window->currentTab(), &QWebEngineView::loadFinished);
@@ -415,7 +378,7 @@ void TestLauncherWindow::homeLoadsGameUrl()
     QVERIFY(finished.wait(10000));
     QCOMPARE(window->currentTab()->url(), m_server.url(QStringLiteral("/home")));
 
-    QVERIFY(loadInto(window->currentTab(), QStringLiteral("/elsewhere")));
+    QVERIFY(PageInput::load(window->currentTab()->page(), m_server.url(QStringLiteral("/elsewhere"))));
     QAction *home = actionTitled(menuTitled(window.get(), "&File"), "Home");
     QVERIFY(home);
     home->trigger();
@@ -526,9 +489,9 @@ void TestLauncherWindow::webActionWarning()
     QFETCH(int, action);
     QFETCH(bool, warns);
     auto window = makeWindow(QStringLiteral("Corsairgale"));
-    WarningCollector collector;
+    LogCapture log;
     window->handleWebActionEnabledChanged(QWebEnginePage::WebAction(action), true);
-    QCOMPARE(collector.warnings(),
+    QCOMPARE(log.warnings(),
              warns ? QStringList{QStringLiteral("Unhandled webActionChanged signal")} : QStringList());
 }
 

@@ -8,7 +8,8 @@ namespace {
 LogCapture *g_capture = nullptr;
 }
 
-LogCapture::LogCapture()
+LogCapture::LogCapture(PassOn passOn)
+    : m_passOn(std::move(passOn))
 {
     g_capture = this;
     m_previous = qInstallMessageHandler(&LogCapture::handler);
@@ -29,7 +30,7 @@ void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, cons
         QMutexLocker lock(&capture->m_mutex);
         capture->m_lines.append({type, message, QDateTime::currentMSecsSinceEpoch()});
     }
-    if (capture->m_previous)
+    if (capture->m_previous && (!capture->m_passOn || capture->m_passOn(type, message)))
         capture->m_previous(type, context, message);
 }
 

@@ -4,12 +4,17 @@
 #include <QMutex>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 // Records every message of the Qt log while it exists, from any thread, and passes it on to the
-// handler that was installed before. One at a time.
+// handler that was installed before (QtTest's, which prints it and honours ignoreMessage()).
+// One at a time.
 class LogCapture
 {
 public:
+    // Which messages go on to the handler before; by default all of them.
+    using PassOn = std::function<bool(QtMsgType type, const QString &text)>;
+
     struct Line
     {
         QtMsgType type;
@@ -17,7 +22,7 @@ public:
         qint64 atMs;  // QDateTime::currentMSecsSinceEpoch()
     };
 
-    LogCapture();
+    explicit LogCapture(PassOn passOn = PassOn());
     ~LogCapture();
 
     QList<Line> lines() const;
@@ -34,5 +39,6 @@ private:
 
     mutable QMutex m_mutex;
     QList<Line> m_lines;
+    PassOn m_passOn;
     QtMessageHandler m_previous;
 };
