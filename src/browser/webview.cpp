@@ -139,22 +139,13 @@ QWebEngineView *WebView::createWindow(QWebEnginePage::WebWindowType type)
         }
     }
 
-    switch (type) {
-    case QWebEnginePage::WebBrowserTab: {
-        if (!m_newTabHandler)
-            return nullptr;
-        if (webPage)
-            webPage->clearHoveredUrl();
-        return m_newTabHandler();
-    }
-    case QWebEnginePage::WebDialog: {
-        if (!m_popupHandler)
-            return nullptr;
-        if (webPage)
-            webPage->clearHoveredUrl();
-        return m_popupHandler();
-    }
-    default:
+    // Background tabs and separate browser windows are not offered.
+    const WindowHandler handler = type == QWebEnginePage::WebBrowserTab ? m_newTabHandler
+                                 : type == QWebEnginePage::WebDialog     ? m_popupHandler
+                                                                         : WindowHandler();
+    if (!handler)
         return nullptr;
-    }
+    if (webPage)
+        webPage->clearHoveredUrl();
+    return handler();
 }

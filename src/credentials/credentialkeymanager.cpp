@@ -36,11 +36,8 @@ bool CredentialKeyManager::applyPasswordKey(CredentialCipher &target, const QStr
 int CredentialKeyManager::checkVerifier(const QString &password) const
 {
     CredentialCipher candidate;
-    bool ok = false;
-    const quint64 key = passwordKey(password, &ok);
-    if (!ok)
+    if (!applyPasswordKey(candidate, password))
         return 1;
-    candidate.setKey(key);
 
     QSettings settings;
     settings.beginGroup(CredentialSettings::VerifierGroup);

@@ -16,7 +16,7 @@ public:
     // The first 8 bytes of the SHA-256 of the password's UTF-8 form, read big-endian.
     static quint64 passwordKey(const QString &password, bool *ok);
 
-    bool applyPasswordKey(CredentialCipher &cipher, const QString &password);
+    static bool applyPasswordKey(CredentialCipher &cipher, const QString &password);
     bool usePasswordKey(const QString &password) { return applyPasswordKey(m_cipher, password); }
     void useDefaultKey() { m_cipher.setKey(defaultKey()); }
     quint64 key() const { return m_cipher.key(); }

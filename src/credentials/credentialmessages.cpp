@@ -12,11 +12,12 @@ void showUnreadable(QWidget *parent)
     QMessageBox::critical(parent, interfaceText(TextId::Error), interfaceText(TextId::ErrorLoadingCredentials));
 }
 
-bool confirmRemoveAll(QWidget *parent)
+bool confirmRemoval(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(parent);
-    box.setWindowTitle(interfaceText(TextId::DeleteSavedPasswords));
-    box.setText(interfaceText(TextId::DeleteAllConfirm));
+    box.setWindowTitle(title);
+    box.setFixedWidth(500);
+    box.setText(text);
     box.addButton(interfaceText(TextId::No), QMessageBox::NoRole);
     QPushButton *yes = box.addButton(interfaceText(TextId::Yes), QMessageBox::ApplyRole);
     box.setDefaultButton(yes);

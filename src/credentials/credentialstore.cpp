@@ -60,8 +60,9 @@ bool CredentialStore::hasStoredValues()
 int CredentialStore::loadCredentials(bool decrypt)
 {
     m_credentials.clear();
-    if (decrypt && m_dataKey.isNull() && DataKeyVault::location() != DataKeyVault::Location::Primary
-        && DataKeyVault::location() != DataKeyVault::Location::None) {
+    // The key kept without a primary password can be fetched now; a wrapped one only when the
+    // primary password is entered (verifyPrimaryPassword).
+    if (decrypt && m_dataKey.isNull()) {
         CredentialCipher::CipherError error = CredentialCipher::NoError;
         m_dataKey = DataKeyVault::loadUnprotected(&error);
     }

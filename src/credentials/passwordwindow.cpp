@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -148,15 +147,8 @@ void PasswordWindow::editCredential(const QString &userName, const QString &pass
 void PasswordWindow::removeCredential(QLabel *userNameLabel)
 {
     const QPointer<QLabel> label(userNameLabel);
-    QMessageBox box(this);
-    box.setWindowTitle(interfaceText(TextId::Confirm));
-    box.setFixedWidth(500);
-    box.setText(interfaceText(TextId::AreYouSure));
-    box.addButton(interfaceText(TextId::No), QMessageBox::NoRole);
-    QPushButton *yes = box.addButton(interfaceText(TextId::Yes), QMessageBox::ApplyRole);
-    box.setDefaultButton(yes);
-    box.exec();
-    if (box.clickedButton() != yes || !label)
+    if (!CredentialMessages::confirmRemoval(this, interfaceText(TextId::Confirm), interfaceText(TextId::AreYouSure))
+        || !label)
         return;
     if (m_store->removeCredential(label->text()) != 0)
         CredentialMessages::showUnreadable(this);
@@ -165,7 +157,8 @@ void PasswordWindow::removeCredential(QLabel *userNameLabel)
 
 void PasswordWindow::removeAllCredentials()
 {
-    if (!CredentialMessages::confirmRemoveAll(this))
+    if (!CredentialMessages::confirmRemoval(this, interfaceText(TextId::DeleteSavedPasswords),
+                                            interfaceText(TextId::DeleteAllConfirm)))
         return;
     m_store->clearAllCredentials();
     refreshRows();

@@ -105,8 +105,8 @@ void PageBridge::openExternalLink(const QString &url)
     QString address = url;
     if (!address.startsWith(QLatin1String("http")))
         address.prepend(QLatin1String("http://"));
-    const QUrl target = (!scheme.isEmpty() && !isWebScheme(scheme)) ? QUrl(url) : QUrl(address, QUrl::TolerantMode);
-    if (!isWebScheme(target.scheme().toLower()) || !SystemBrowser::isOpenable(target)) {
+    const QUrl target(address, QUrl::TolerantMode);
+    if ((!scheme.isEmpty() && !isWebScheme(scheme)) || !SystemBrowser::isOpenable(target)) {
         qWarning().noquote() << "refusing to open external url" << SystemBrowser::forLog(url);
         return;
     }

@@ -7,14 +7,19 @@
 
 namespace {
 
-int effectivePort(const QUrl &url)
+int defaultPort(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
-        return url.port(443);
+        return 443;
     if (scheme == QLatin1String("http"))
-        return url.port(80);
-    return url.port(-1);
+        return 80;
+    return -1;
+}
+
+int effectivePort(const QUrl &url)
+{
+    return url.port(defaultPort(url));
 }
 
 bool isLoopbackHost(const QString &host)
@@ -54,7 +59,7 @@ bool gamePortMatches(const QUrl &page, const QUrl &game)
 {
     if (game.port() != -1)
         return effectivePort(page) == game.port();
-    return page.port() == -1 || page.port() == effectivePort(QUrl(page.scheme() + QStringLiteral("://x")));
+    return effectivePort(page) == defaultPort(page);
 }
 
 bool sameOrigin(const QUrl &page, const QUrl &entry)
