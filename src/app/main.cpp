@@ -2,6 +2,7 @@
 #include "app/localesetup.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
+#include "app/startupwarmup.h"
 #include "app/updatecheck.h"
 #include "config/launcherconfig.h"
 #include "credentials/passwordmanager.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QProcess>
 #include <QSettings>
 
@@ -55,7 +55,8 @@ int main(int argc, char **argv)
     // The plug-in switch and the maintenance tool are both relative to the application directory.
     const QString applicationDir = QCoreApplication::applicationDirPath();
     QDir::setCurrent(applicationDir);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons_256.ico")));
+    // The icon is set before the first window or message box, once the engine has started.
+    StartupWarmUp warmUp(QStringLiteral(":/icons_256.ico"));
 
     PasswordManager *credentials = PasswordManager::instance();
     if (markCredentialReset(settings))
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
 
     setupLocale(app);
     applyWebEngineDefaults();
+    QApplication::setWindowIcon(warmUp.windowIcon());
 
     QProcess *updateCheckProcess = nullptr;
     const bool updateStarted = runUpdateCheck(settings, updateCheckProcess);

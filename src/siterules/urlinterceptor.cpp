@@ -97,9 +97,9 @@ QList<QRegularExpression> compile(const char *const (&patterns)[N])
     QList<QRegularExpression> list;
     list.reserve(int(N));
     for (const char *pattern : patterns) {
-        QRegularExpression re(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption);
-        re.optimize();
-        list.append(re);
+        // Compiled on first use: game-site addresses never reach a pattern (the matcher rules them
+        // out by their words), and compiling all of them here would only delay the start.
+        list.append(QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption));
     }
     return list;
 }
