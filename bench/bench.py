@@ -9,6 +9,9 @@
             Each run starts with fresh private folders: a first start.
   startup-kept  the same, but each program keeps its private folders (settings, cookies,
             cache) from one run to the next: a later start.
+  startup-framed  a later start against framed_browser instead: the same engine in the frame
+            that the launcher's window must have (menus, tab bar, progress line, shown before the
+            load), so the ratio is what the launcher itself adds.
   shutdown  A = collect sink answers at once, B = collect sink never answers. The launcher is
             closed through File > Quit with xdotool (alt+f, Up, Return); the time runs from the
             Return key to the end of the process.
@@ -238,11 +241,11 @@ def report(title, name_a, name_b, a, b, unit, fmt="%.3f"):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--bin", required=True, help="folder with launcher_demo and minimal_browser")
+    parser.add_argument("--bin", required=True, help="folder with launcher_demo, minimal_browser and framed_browser")
     parser.add_argument("--port", type=int, required=True, help="the demo launcher's GameURL port")
     parser.add_argument("--pairs", type=int, default=10)
     parser.add_argument("--size", default="1024x768",
-                        help="minimal_browser's window size: the demo configuration's ScreenResolution")
+                        help="the yardsticks' window size: the demo configuration's ScreenResolution")
     parser.add_argument("--keep-logs", metavar="DIR", help="keep each run's output here")
     parser.add_argument("what", nargs="*", default=["startup", "shutdown"])
     args = parser.parse_args()
@@ -254,34 +257,37 @@ def main():
     url = "http://127.0.0.1:%d/" % args.port
     launcher = [os.path.join(args.bin, "launcher_demo")]
     minimal = [os.path.join(args.bin, "minimal_browser"), url, args.size]
+    framed = [os.path.join(args.bin, "framed_browser"), url, args.size]
     server = BenchServer(args.port)
     print("display %s, %d pairs, page %s" % (os.environ.get("DISPLAY"), args.pairs, url))
 
-    for case in ("startup", "startup-kept"):
+    for case in ("startup", "startup-kept", "startup-framed"):
         if case not in args.what:
             continue
         # A later start: each program keeps its own profile (settings, cookies, cache) from run to run.
-        kept = case == "startup-kept"
+        kept = case != "startup"
+        yardstick = framed if case == "startup-framed" else minimal
         profiles = {}
-        for name in ("launcher", "minimal"):
+        for name in ("launcher", "yardstick"):
             profiles[name] = tempfile.mkdtemp(prefix="launcher-bench-profile.") if kept else None
         # One unmeasured run of each first: disk caches (and kept profiles) warm for both alike.
         measure_startup(server, launcher, profiles["launcher"])
-        measure_startup(server, minimal, profiles["minimal"])
+        measure_startup(server, yardstick, profiles["yardstick"])
         times_a, times_b, mem_a, mem_b = [], [], [], []
         for i in range(args.pairs):
             t, m = measure_startup(server, launcher, profiles["launcher"])
             times_a.append(t)
             mem_a.append(m / 1024.0)
-            t, m = measure_startup(server, minimal, profiles["minimal"])
+            t, m = measure_startup(server, yardstick, profiles["yardstick"])
             times_b.append(t)
             mem_b.append(m / 1024.0)
             print("  pair %2d: start-up %.3f s / %.3f s, VmHWM %.1f MiB / %.1f MiB"
                   % (i + 1, times_a[-1], times_b[-1], mem_a[-1], mem_b[-1]))
             sys.stdout.flush()
         what = "later start (profile kept)" if kept else "first start (new profile)"
-        report(what + ": start-up to login page load (s)", "launcher_demo", "minimal_browser", times_a, times_b, "s")
-        report(what + ": peak resident memory VmHWM at load (MiB)", "launcher_demo", "minimal_browser", mem_a, mem_b,
+        name_b = os.path.basename(yardstick[0])
+        report(what + ": start-up to login page load (s)", "launcher_demo", name_b, times_a, times_b, "s")
+        report(what + ": peak resident memory VmHWM at load (MiB)", "launcher_demo", name_b, mem_a, mem_b,
                "MiB", "%.1f")
         for profile in profiles.values():
             if profile:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs and runs every side-by-side measurement under one Xvfb display.
 #
-#   scripts/bench.sh [--pairs N] [startup] [startup-kept] [shutdown] [matcher] [scale] [credentials]
+#   scripts/bench.sh [--pairs N] [startup] [startup-kept] [startup-framed] [shutdown] [matcher] [scale] [credentials]
 #                                                  (default: all, 10 pairs)
 #
 # BUILD_DIR (default build-bench) is configured with its own demo port, so the benchmark's demo
@@ -19,10 +19,10 @@ while [ $# -gt 0 ]; do
         *) what+=("$1"); shift ;;
     esac
 done
-[ ${#what[@]} -eq 0 ] && what=(startup startup-kept shutdown matcher scale credentials)
+[ ${#what[@]} -eq 0 ] && what=(startup startup-kept startup-framed shutdown matcher scale credentials)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target launcher_demo minimal_browser bench_matcher bench_scale bench_credentialv4 \
+cmake --build "$build" -j "$(nproc)" --target launcher_demo minimal_browser framed_browser bench_matcher bench_scale bench_credentialv4 \
     launcher_translations
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/launcher-bench.XXXXXX")
@@ -41,7 +41,7 @@ private_env() {
 export QTWEBENGINE_DISABLE_SANDBOX=1
 browser=()
 for w in $WHAT; do
-    case "$w" in startup|startup-kept|shutdown) browser+=("$w") ;; esac
+    case "$w" in startup|startup-kept|startup-framed|shutdown) browser+=("$w") ;; esac
 done
 if [ ${#browser[@]} -gt 0 ]; then
     python3 "$ROOT/bench/bench.py" --bin "$BIN" --port "$PORT" --pairs "$PAIRS" "${browser[@]}"
