@@ -19,8 +19,11 @@ StartupWarmUp::StartupWarmUp(const QString &iconPath)
         const int count = qMax(1, reader.imageCount());
         for (int i = 0; i < count; ++i) {
             QImage image;
-            if (reader.read(&image))
-                m_iconImages.append(image);
+            // In the form a pixmap keeps it, so that making the icon on the GUI thread is a copy.
+            if (reader.read(&image)) {
+                m_iconImages.append(image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                                   : QImage::Format_RGB32));
+            }
             if (!reader.jumpToNextImage())
                 break;
         }
