@@ -59,6 +59,10 @@ bool deriveKey(unsigned char *out, const QString &password, const unsigned char 
     const int rc = crypto_pwhash(out, KeyLength, utf8.constData(), quint64(utf8.size()), salt, cost.opsLimit,
                                  size_t(cost.memLimitKiB) * 1024u, crypto_pwhash_ALG_ARGON2ID13);
     SodiumSupport::wipe(utf8);
+    if (rc != 0) {
+        sodium_memzero(out, KeyLength);
+        qWarning("Saved logins: the primary-password key could not be derived (out of memory?)");
+    }
     return rc == 0;
 }
 
@@ -86,8 +90,6 @@ QString WrappedDataKey::wrap(const DataKey &key, const QString &primaryPassword,
 
     unsigned char wrappingKey[KeyLength];
     if (!deriveKey(wrappingKey, primaryPassword, bytes + SaltOffset, cost)) {
-        sodium_memzero(wrappingKey, sizeof wrappingKey);
-        qWarning("Saved logins: the primary-password key could not be derived (out of memory?)");
         setError(error, CredentialCipher::IntegrityFailed);
         return QString();
     }
@@ -115,8 +117,6 @@ DataKey WrappedDataKey::unwrap(const QString &text, const QString &primaryPasswo
     const auto *bytes = reinterpret_cast<const unsigned char *>(stored.constData());
     unsigned char wrappingKey[KeyLength];
     if (!deriveKey(wrappingKey, primaryPassword, bytes + SaltOffset, cost)) {
-        sodium_memzero(wrappingKey, sizeof wrappingKey);
-        qWarning("Saved logins: the primary-password key could not be derived (out of memory?)");
         setError(error, CredentialCipher::IntegrityFailed);
         return DataKey();
     }
