@@ -7,6 +7,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray pngOf(const QSize &size, const QColor &color)
