@@ -20,6 +20,29 @@ case "$mode" in
         unset QT_QPA_PLATFORM
         xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
         ;;
+    windowmanager)
+        # The same display with a real window manager (openbox), which switches full screen and
+        # maximized in steps and reports each, as a player's desktop does.
+        export QTWEBENGINE_DISABLE_SANDBOX=1
+        export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --disable-gpu --disable-background-networking --disable-component-update"
+        unset QT_QPA_PLATFORM
+        for tool in openbox xprop; do
+            command -v "$tool" >/dev/null || { echo "run-test.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+        done
+        xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
+            openbox >/dev/null 2>&1 &
+            wm=$!
+            for i in $(seq 50); do
+                xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+                sleep 0.1
+            done
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" \
+                || { echo "run-test.sh: openbox did not start" >&2; kill $wm; exit 1; }
+            "$@"
+            rc=$?
+            kill $wm 2>/dev/null
+            exit $rc' windowmanager "$@"
+        ;;
     keyring)
         # A private D-Bus session with its own Secret Service: gnome-keyring with a login keyring
         # in the private XDG_DATA_HOME, unlocked with a throw-away password. The test is told so

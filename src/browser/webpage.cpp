@@ -27,6 +27,13 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
     PagePermissions::install(this);
 }
 
+bool WebPage::takeUserGesture(qint64 withinMs)
+{
+    const bool recent = m_lastUserGesture.isValid() && m_lastUserGesture.elapsed() <= withinMs;
+    m_lastUserGesture.invalidate();
+    return recent;
+}
+
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &)
 {
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -16,6 +17,12 @@ public:
     QUrl hoveredUrl() const { return m_hoveredUrl; }
     void clearHoveredUrl() { m_hoveredUrl.clear(); }
 
+    // A click, key press or touch of the player in the page's view (told by the view).
+    void noteUserGesture() { m_lastUserGesture.start(); }
+    // Whether the player acted in the page within the last withinMs; a gesture counts once, so
+    // one click lets the page do one thing that needs the player.
+    bool takeUserGesture(qint64 withinMs);
+
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceID) override;
@@ -28,4 +35,5 @@ private slots:
 
 private:
     QUrl m_hoveredUrl;
+    QElapsedTimer m_lastUserGesture;
 };

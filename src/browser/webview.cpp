@@ -6,6 +6,7 @@
 #include "texts/interfacetext.h"
 
 #include <QAction>
+#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -74,6 +75,33 @@ void WebView::handleRenderProcessTerminated(QWebEnginePage::RenderProcessTermina
         QMessageBox::question(window(), title, text, QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         QTimer::singleShot(0, this, [this] { reload(); });
+}
+
+bool WebView::event(QEvent *event)
+{
+    // The player's input goes to the engine's render widget, a child of the view that the view
+    // makes and replaces itself: watch every child widget.
+    if (event->type() == QEvent::ChildPolished) {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child && child->isWidgetType())
+            child->installEventFilter(this);
+    }
+    return QWebEngineView::event(event);
+}
+
+bool WebView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+        if (auto *webPage = qobject_cast<WebPage *>(page()))
+            webPage->noteUserGesture();
+        break;
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 void WebView::addPageAction(QMenu *menu, QWebEnginePage::WebAction webAction)

@@ -29,6 +29,8 @@ signals:
     void webActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled);
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
 

@@ -140,7 +140,7 @@ void PasswordManager::submitLogin(const QString &userName, const QString &passwo
             // usually moved on to its internal page already, and that URL change found nothing
             // pending: save now instead of waiting for a second internal page.
             const QUrl now = currentPageUrl();
-            if (now != submittedFrom && now.toDisplayString().contains(QLatin1String("internal"))) {
+            if (now != submittedFrom && isInternalGamePage(now)) {
                 m_store.setLoginSavePending(false);
                 savePendingLogin(currentGameName());
             }
@@ -150,8 +150,7 @@ void PasswordManager::submitLogin(const QString &userName, const QString &passwo
 
 QUrl PasswordManager::currentPageUrl() const
 {
-    QWebEnginePage *page = m_currentPage ? m_currentPage() : nullptr;
-    return page ? page->url() : QUrl();
+    return pageTrustAddress(m_currentPage ? m_currentPage() : nullptr);
 }
 
 void PasswordManager::requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt)
@@ -254,11 +253,24 @@ void PasswordManager::runPageScript(const QString &script)
     QWebEnginePage *page = m_currentPage ? m_currentPage() : nullptr;
     if (!page)
         return;
-    if (!isGameSiteUrl(page->url())) {
+    const QUrl address = pageTrustAddress(page);
+    if (!isGameSiteUrl(address)) {
         qWarning("Login form script refused: the current page is not on the game site.");
         return;
     }
-    page->runJavaScript(script, 0);
+    page->runJavaScript(originGuardedScript(address, script), 0);
+}
+
+QString PasswordManager::originGuardedScript(const QUrl &address, const QString &script)
+{
+    // The script reaches the page a moment later; by then another document may have taken its
+    // place. The page cannot change what its location says, so the script checks it itself.
+    QUrl origin = address.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    const QString scheme = origin.scheme().toLower();
+    if ((scheme == QLatin1String("https") && origin.port() == 443) || (scheme == QLatin1String("http") && origin.port() == 80))
+        origin.setPort(-1);
+    const QString text = QString::fromLatin1(origin.toEncoded());
+    return QStringLiteral("if (window.location.origin === %1) { %2 }").arg(scriptStringLiteral(text), script);
 }
 
 void PasswordManager::visualStudioIsAwesome()

@@ -57,6 +57,8 @@ public:
     // The scripts that fillLoginForm and setPageRememberCheckBox run in the page.
     static QString loginFormScript(const QString &userName, const QString &password);
     static QString rememberCheckBoxScript(bool checked);
+    // The script, run only while the page's document is still of the address's origin.
+    static QString originGuardedScript(const QUrl &address, const QString &script);
 
     // Built on first use; null once the main window they belonged to is gone.
     LoginMenuWindow *loginMenu();
@@ -68,8 +70,9 @@ public slots:
     void visualStudioIsAwesome();
 
 protected:
-    // Runs a script in the current page when that page is on the game's own site.
+    // Runs a script in the current page when the document it shows is of the game's own site.
     virtual void runPageScript(const QString &script);
+    // The current page's address that decides trust (see pageTrustAddress).
     QUrl currentPageUrl() const;
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 
 class QWebEngineDownloadItem;
@@ -7,7 +9,9 @@ class QWebEngineProfile;
 
 // The launcher saves nothing itself: a download that a page starts is cancelled and its web
 // address (http and https only) handed to the system's browser through SystemBrowser, where the
-// player can save it.
+// player can save it. Only a download that follows a click or key press of the player in its page
+// gets there, and only a few a minute: a page (or an ad inside it) cannot send the desktop
+// downloads by itself.
 class DownloadHandoff : public QObject
 {
     Q_OBJECT
@@ -15,7 +19,14 @@ public:
     // Once per profile; later calls for the same profile do nothing.
     static void install(QWebEngineProfile *profile);
 
+    static constexpr qint64 UserGestureWindowMs = 5000;
+    static constexpr int MaxHandedOverPerMinute = 3;
+
 private:
     explicit DownloadHandoff(QWebEngineProfile *profile);
     void handleDownloadRequested(QWebEngineDownloadItem *download);
+    bool withinRate();
+
+    QElapsedTimer m_clock;
+    QList<qint64> m_handedOverAt;
 };

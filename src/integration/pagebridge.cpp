@@ -30,7 +30,7 @@ bool isWebScheme(const QString &scheme)
 } // namespace
 
 PageBridge::PageBridge(QWebEnginePage *page, PasswordManager *credentials, QObject *parent)
-    : PageBridge([page = QPointer<QWebEnginePage>(page)] { return page ? page->url() : QUrl(); }, credentials, parent)
+    : PageBridge([page = QPointer<QWebEnginePage>(page)] { return pageTrustAddress(page); }, credentials, parent)
 {
 }
 

@@ -4,7 +4,8 @@
 
 // The one door from the launcher to the desktop: every address that leaves the launcher for the
 // system's browser or mail program goes through here, and nothing else in the launcher calls
-// QDesktopServices::openUrl. Only web addresses with a host and mail addresses pass; anything else
+// QDesktopServices::openUrl. Only web addresses with a host and mail addresses (with no other
+// fields than to, cc, bcc, subject and body) pass; anything else
 // (local files, shell namespaces, scripts, registered protocol handlers) could make the desktop run
 // something and is refused with one short log line.
 namespace SystemBrowser {

@@ -4,6 +4,8 @@
 
 #include <QHostAddress>
 #include <QUrl>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -79,6 +81,11 @@ bool isGameSiteUrl(const QUrl &url)
     if (host.isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
 
+    // A page delivered over plain http can be replaced by anyone on the way; only the player's own
+    // machine is trusted without TLS, whatever list names the address.
+    if (scheme != QLatin1String("https") && !isLoopbackHost(host))
+        return false;
+
     const GameConfig &config = LauncherConfig::instance()->gameConfig;
 
     // Beta and admin entries name exactly the origin they stand for.
@@ -89,11 +96,6 @@ bool isGameSiteUrl(const QUrl &url)
                 return true;
         }
     }
-
-    // A page delivered over plain http can be replaced by anyone on the way; only the player's own
-    // machine is trusted without TLS.
-    if (scheme != QLatin1String("https") && !isLoopbackHost(host))
-        return false;
 
     const QString configured = config.gameUrl();
     if (configured.trimmed().isEmpty())
@@ -106,4 +108,29 @@ bool isGameSiteUrl(const QUrl &url)
         return true;
     const QString domain = registrableDomain(game);
     return !domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain));
+}
+
+QUrl pageTrustAddress(const QWebEnginePage *page)
+{
+    if (!page)
+        return QUrl();
+    const QWebEngineHistory *history = page->history();
+    const int current = history->currentItemIndex();
+    if (current < 0 || current >= history->count())
+        return QUrl();
+    const QUrl committed = history->itemAt(current).url();
+    const QUrl address = page->url();
+    if (!isGameSiteUrl(committed))
+        return committed;
+    return address;
+}
+
+bool isGameSitePage(const QWebEnginePage *page)
+{
+    return isGameSiteUrl(pageTrustAddress(page));
+}
+
+bool isInternalGamePage(const QUrl &url)
+{
+    return isGameSiteUrl(url) && url.toDisplayString().contains(QLatin1String("internal"));
 }

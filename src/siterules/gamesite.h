@@ -1,11 +1,25 @@
 #pragma once
 
 class QUrl;
+class QWebEnginePage;
 
 // Whether an address belongs to the game's own site, the only pages that may use the credential
 // and identity functions of the page bridge:
 // - https (plain http only on the player's own machine, a loopback host) on exactly the host and
 //   port of GameURL, read as the main window reads it, or on the registrable domain of that host
 //   or one of its subdomains (never a public suffix such as co.uk or github.io), same port;
-// - or exactly the scheme, host and port of an entry of BetaUrls or AdminUrls.
+// - or exactly the scheme, host and port of an entry of BetaUrls or AdminUrls, under the same
+//   https-or-loopback rule: a plain http entry loads, but its pages are not the game site.
 bool isGameSiteUrl(const QUrl &url);
+
+// The address that decides what a page may do. A page's address changes as soon as the launcher
+// asks it to load another one, while the document on screen stays until the new one commits (and
+// a history step shows the target in the history before it commits): of the page's address and
+// its history's current entry, the one that is not the game's site, or the address when both are.
+// A page that has committed nothing yet has no address that counts.
+QUrl pageTrustAddress(const QWebEnginePage *page);
+bool isGameSitePage(const QWebEnginePage *page);
+
+// One of the site's internal pages, where it goes after a login it accepted: only a page of the
+// game's own site counts (the launcher's own error page names the failed address in its text).
+bool isInternalGamePage(const QUrl &url);

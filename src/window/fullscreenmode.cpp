@@ -12,6 +12,9 @@ FullScreenMode::FullScreenMode(QMainWindow *window, QWidget *tabBar)
     , m_window(window)
     , m_tabBar(tabBar)
 {
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(SettleMs);
+    connect(&m_settleTimer, &QTimer::timeout, this, &FullScreenMode::followSettledState);
     window->installEventFilter(this);
 }
 
@@ -37,6 +40,7 @@ void FullScreenMode::leave()
     if (!m_active)
         return;
     const QScopedValueRollback<bool> changing(m_changingState, true);
+    m_settleTimer.stop();
     m_active = false;
     restoreBars();
     if (m_wasMaximized)
@@ -53,13 +57,19 @@ void FullScreenMode::restoreBars()
         m_tabBar->setVisible(m_tabBarWasVisible);
 }
 
-bool FullScreenMode::eventFilter(QObject *watched, QEvent *event)
+void FullScreenMode::followSettledState()
 {
-    if (watched == m_window && event->type() == QEvent::WindowStateChange && m_active && !m_changingState
-        && !m_window->isFullScreen()) {
+    // Taken out of full screen by the window system (its own key, another window), not by us.
+    if (m_active && !m_window->isFullScreen()) {
         m_active = false;
         restoreBars();
         emit left();
     }
+}
+
+bool FullScreenMode::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowStateChange && m_active && !m_changingState)
+        m_settleTimer.start();
     return QObject::eventFilter(watched, event);
 }

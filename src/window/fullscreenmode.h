@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class QMainWindow;
 class QWidget;
@@ -18,6 +19,11 @@ public:
     void enter();
     void leave();
 
+    // A window manager switches in steps and reports each (full screen dropped, then maximized
+    // dropped, then full screen set): the mode follows the state the window settles in, once no
+    // change has come for this long.
+    static constexpr int SettleMs = 400;
+
 signals:
     // The window left full screen, by leave() or because the window system took it out.
     void left();
@@ -27,9 +33,11 @@ protected:
 
 private:
     void restoreBars();
+    void followSettledState();
 
     QMainWindow *m_window;
     QPointer<QWidget> m_tabBar;
+    QTimer m_settleTimer;
     bool m_active = false;
     bool m_changingState = false;
     bool m_wasMaximized = false;

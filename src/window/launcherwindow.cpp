@@ -6,6 +6,7 @@
 #include "config/launcherconfig.h"
 #include "credentials/passwordmanager.h"
 #include "integration/webpagefactory.h"
+#include "siterules/gamesite.h"
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
@@ -396,7 +397,7 @@ void LauncherWindow::handleWebViewUrlChanged(const QUrl &url)
     if (!m_credentials)
         return;
     CredentialStore *store = m_credentials->store();
-    if (address.contains(QLatin1String("internal")) && store->isLoginSavePending())
+    if (isInternalGamePage(url) && store->isLoginSavePending())
         m_credentials->savePendingLogin(gameName());
     store->setLoginSavePending(false);
     m_credentials->hideLoginMenu();

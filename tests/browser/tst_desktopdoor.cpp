@@ -184,6 +184,14 @@ void TestDesktopDoor::doorOpensOnlyWebAndMailAddresses_data()
     QTest::newRow("custom scheme") << "foo-scheme://run?x=1" << false;
     QTest::newRow("smb") << "smb://evil/share" << false;
     QTest::newRow("empty mailto") << "mailto:" << false;
+    QTest::newRow("mailto with message fields")
+        << "mailto:support@veltrix.com?cc=a@veltrix.com&bcc=b@veltrix.com&subject=Hi&body=Line%201" << true;
+    QTest::newRow("mailto fields in capitals") << "mailto:support@veltrix.com?To=x@veltrix.com&SUBJECT=Hi" << true;
+    QTest::newRow("mailto attach") << "mailto:support@veltrix.com?attach=/etc/passwd" << false;
+    QTest::newRow("mailto attachment after subject")
+        << "mailto:support@veltrix.com?subject=Hi&attachment=file:///home/player/.ssh/id_rsa" << false;
+    QTest::newRow("mailto encoded attach") << "mailto:support@veltrix.com?%61ttach=/etc/passwd" << false;
+    QTest::newRow("mailto other header") << "mailto:support@veltrix.com?in-reply-to=%3Cx%3E" << false;
     QTest::newRow("empty") << "" << false;
 }
 

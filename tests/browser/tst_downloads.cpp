@@ -1,4 +1,6 @@
+#include "browser/webpage.h"
 #include "browser/webview.h"
+#include "integration/downloadhandoff.h"
 #include "config/launcherconfig.h"
 #include "siterules/urlinterceptor.h"
 #include "platform/systembrowser.h"
@@ -30,9 +32,14 @@ private slots:
 
     void downloadGoesToTheDoor_data();
     void downloadGoesToTheDoor();
+    void downloadsWithoutThePlayerRefused_data();
+    void downloadsWithoutThePlayerRefused();
+    void fewDownloadsAMinute();
 
 private:
     QStringList filesNamed(const QString &name) const;
+    // What reached the desktop since the last clear, once a known address has arrived after it.
+    QStringList openedBeforeSentinel();
 
     StandInDesktop m_desktop;
     std::unique_ptr<TestSettings> m_settings;
@@ -50,6 +57,17 @@ void TestDownloads::initTestCase()
     m_settings = std::make_unique<TestSettings>();
     QVERIFY(m_server.listen());
     m_server.setHandler([](const LoopbackHttpServer::Request &request) {
+        if (request.path == QLatin1String("/hidden-downloads")) {
+            // An ad that starts downloads from hidden frames, at once or on the next click.
+            return LoopbackHttpServer::Response::html(
+                "<html><body style='margin:0'><div id='area' style='width:100vw;height:90vh'></div><script>"
+                "function start() { for (var i = 0; i < 20; ++i) {"
+                " var f = document.createElement('iframe'); f.style.display = 'none';"
+                " f.src = '/patch-notes.zip?n=' + i; document.body.appendChild(f); } }"
+                "if (location.hash === '#now') start();"
+                "else document.getElementById('area').addEventListener('click', start);"
+                "</script></body></html>");
+        }
         if (request.path == QLatin1String("/patch-notes.zip")) {
             LoopbackHttpServer::Response response =
                 LoopbackHttpServer::Response::text("PK-not-really-a-zip", "application/zip");
@@ -83,6 +101,18 @@ QStringList TestDownloads::filesNamed(const QString &name) const
             found << it.next();
     }
     return found;
+}
+
+QStringList TestDownloads::openedBeforeSentinel()
+{
+    const int before = m_desktop.opened().size();
+    SystemBrowser::open(QUrl(QString::fromLatin1(SentinelUrl)));
+    if (!m_desktop.waitForOpened(before + 1))
+        return {QStringLiteral("sentinel never arrived")};
+    QTest::qWait(200);
+    QStringList opened = m_desktop.opened();
+    opened.removeOne(QString::fromLatin1(SentinelUrl));
+    return opened;
 }
 
 void TestDownloads::downloadGoesToTheDoor_data()
@@ -128,6 +158,69 @@ void TestDownloads::downloadGoesToTheDoor()
     QCOMPARE(filesNamed(fileName), QStringList());
     // The page stays where it was.
     QCOMPARE(view->url().path(), QStringLiteral("/page"));
+}
+
+void TestDownloads::downloadsWithoutThePlayerRefused_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("handedOver");
+    QTest::newRow("as the page loads") << "#now" << 0;
+    // The player's one click lets one download through, not the twenty the frames start after it.
+    QTest::newRow("after one click") << "" << 1;
+}
+
+void TestDownloads::downloadsWithoutThePlayerRefused()
+{
+    QFETCH(QString, start);
+    QFETCH(int, handedOver);
+
+    LauncherWindow window;
+    QVERIFY(showExposed(&window, QSize(800, 600)));
+    WebView *view = window.currentTab();
+    QList<QPointer<QWebEngineDownloadItem>> downloads;
+    QObject context;
+    connect(QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested, &context,
+            [&downloads](QWebEngineDownloadItem *item) { downloads << item; });
+    m_desktop.clear();
+
+    QUrl address = m_server.url(QStringLiteral("/hidden-downloads"));
+    address.setFragment(start.mid(1));
+    QVERIFY(PageInput::load(view->page(), address));
+    if (start.isEmpty())
+        PageInput::click(view, QPoint(view->width() / 2, view->height() / 3));
+    QTRY_COMPARE_WITH_TIMEOUT(downloads.size(), 20, 20000);
+
+    const QStringList opened = openedBeforeSentinel();
+    QCOMPARE(opened.size(), handedOver);
+    for (const QString &url : opened)
+        QVERIFY2(url.contains(QLatin1String("/patch-notes.zip?n=")), qPrintable(url));
+    QCOMPARE(filesNamed(QStringLiteral("patch-notes.zip")), QStringList());
+}
+
+void TestDownloads::fewDownloadsAMinute()
+{
+    // A profile of its own, so that no download of another test counts towards the minute.
+    QWebEngineProfile profile;
+    DownloadHandoff::install(&profile);
+    WebView view;
+    view.setPage(new WebPage(&profile, &view));
+    QVERIFY(showExposed(&view, QSize(800, 600)));
+    QVERIFY(PageInput::load(view.page(), m_server.url(QStringLiteral("/page"))));
+    m_desktop.clear();
+
+    int requested = 0;
+    connect(&profile, &QWebEngineProfile::downloadRequested, &view, [&requested] { ++requested; });
+    const int clicks = DownloadHandoff::MaxHandedOverPerMinute + 2;
+    for (int i = 0; i < clicks; ++i) {
+        PageInput::click(&view, PageInput::elementCenter(view.page(), QStringLiteral("#web")));
+        QTRY_COMPARE_WITH_TIMEOUT(requested, i + 1, 10000);
+    }
+    const QStringList opened = openedBeforeSentinel();
+    const QString file = QString::fromUtf8(m_server.url(QStringLiteral("/patch-notes.zip")).toEncoded());
+    QStringList expected;
+    for (int i = 0; i < DownloadHandoff::MaxHandedOverPerMinute; ++i)
+        expected << file;
+    QCOMPARE(opened, expected);
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestDownloads)

@@ -9,6 +9,8 @@ class TestGameSite : public QObject
 private slots:
     void gameSiteUrl_data();
     void gameSiteUrl();
+    void internalGamePage_data();
+    void internalGamePage();
 };
 
 void TestGameSite::gameSiteUrl_data()
@@ -34,9 +36,14 @@ void TestGameSite::gameSiteUrl_data()
     QTest::newRow("beta entry") << www << "https://dev.corsairgale.veltrix-internal.net/x" << true;
     QTest::newRow("beta entry over http") << www << "http://dev.corsairgale.veltrix-internal.net/x" << false;
     QTest::newRow("beta host's subdomain") << www << "https://x.dev.corsairgale.veltrix-internal.net/" << false;
-    QTest::newRow("http beta entry") << www << "http://beta.corsairgale.com/" << true;
+    QTest::newRow("http beta entry") << www << "http://beta.corsairgale.com/" << false;
+    QTest::newRow("http beta entry, path") << www << "http://beta.corsairgale.com/?action=internalStart" << false;
     QTest::newRow("http beta entry over https") << www << "https://beta.corsairgale.com/" << true;
     QTest::newRow("http beta entry other port") << www << "http://beta.corsairgale.com:8080/" << false;
+    QTest::newRow("http admin entry") << www << "http://tools.veltrix-internal.net/" << false;
+    QTest::newRow("http admin entry over https") << www << "https://tools.veltrix-internal.net/" << false;
+    QTest::newRow("http loopback beta entry") << www << "http://127.0.0.1:9100/beta" << true;
+    QTest::newRow("http loopback beta entry other port") << www << "http://127.0.0.1:9101/" << false;
     QTest::newRow("admin entry with its port") << www << "https://admin.veltrix-internal.net:8080/x" << true;
     QTest::newRow("admin host without its port") << www << "https://admin.veltrix-internal.net/" << false;
     QTest::newRow("other internal host") << www << "https://ops.veltrix-internal.net/" << false;
@@ -108,9 +115,38 @@ void TestGameSite::gameSiteUrl()
     GameConfig &config = LauncherConfig::instance()->gameConfig;
     config.setGameUrl(gameUrl);
     config.setBetaUrls({QStringLiteral("https://dev.corsairgale.veltrix-internal.net/"),
-                        QStringLiteral("http://beta.corsairgale.com/")});
-    config.setAdminUrls({QStringLiteral("https://admin.veltrix-internal.net:8080/tools")});
+                        QStringLiteral("http://beta.corsairgale.com/"),
+                        QStringLiteral("http://127.0.0.1:9100/")});
+    config.setAdminUrls({QStringLiteral("https://admin.veltrix-internal.net:8080/tools"),
+                         QStringLiteral("http://tools.veltrix-internal.net/")});
     QCOMPARE(isGameSiteUrl(QUrl(url)), expected);
+}
+
+void TestGameSite::internalGamePage_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("internal page") << "https://www.corsairgale.com/?action=internalStart" << true;
+    QTest::newRow("internal page on a subdomain") << "https://play.corsairgale.com/internalHome" << true;
+    QTest::newRow("login page") << "https://www.corsairgale.com/?action=login" << false;
+    // The launcher's own page for an unreachable site names the failed address in its text.
+    QTest::newRow("error page naming an internal address")
+        << "data:text/html;charset=UTF-8,<a href='https://www.corsairgale.com/?action=internalStart'>Retry</a>" << false;
+    QTest::newRow("foreign internal page") << "https://evil.example/?action=internalStart" << false;
+    QTest::newRow("internal over plain http") << "http://www.corsairgale.com/?action=internalStart" << false;
+}
+
+void TestGameSite::internalGamePage()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, expected);
+
+    GameConfig &config = LauncherConfig::instance()->gameConfig;
+    config.setGameUrl(QStringLiteral("https://www.corsairgale.com/"));
+    config.setBetaUrls({});
+    config.setAdminUrls({});
+    QCOMPARE(isInternalGamePage(QUrl(url)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestGameSite)

@@ -5,16 +5,22 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <memory>
+
 namespace PageInput {
 
 static bool runScript(QWebEnginePage *page, const QString &script, int timeoutMs, QVariant *result)
 {
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        *result = value;
-        done = true;
+    // An answer that comes after the wait gave up must not write into the caller's stack.
+    const auto answer = std::make_shared<QPair<bool, QVariant>>(false, QVariant());
+    page->runJavaScript(script, [answer](const QVariant &value) {
+        answer->second = value;
+        answer->first = true;
     });
-    return QTest::qWaitFor([&] { return done; }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return answer->first; }, timeoutMs))
+        return false;
+    *result = answer->second;
+    return true;
 }
 
 QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs)

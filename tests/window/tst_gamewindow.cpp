@@ -11,6 +11,7 @@
 #include "toplevelwidgets.h"
 #include "webenginetestmain.h"
 
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QTabBar>
 #include <memory>
@@ -31,6 +32,8 @@ private slots:
     void pageLeavingFullScreenRestoresWindow();
     void f11Toggles_data();
     void f11Toggles();
+    void pageFullScreenFollowsTheSettledWindow_data();
+    void pageFullScreenFollowsTheSettledWindow();
     void foreignPageFullScreenRefused();
     void resetZoomOnAllTabsAndKeptAcrossStarts();
 
@@ -39,6 +42,7 @@ private:
     void clickFullScreenButton(WebView *view);
     bool pageInFullScreen(WebView *view);
     bool barsVisible() const;
+    Qt::WindowStates settledWindowState();
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     std::unique_ptr<TestSettings> m_settings;
@@ -105,6 +109,24 @@ bool TestGameWindow::pageInFullScreen(WebView *view)
 bool TestGameWindow::barsVisible() const
 {
     return m_window->menuBar()->isVisible() && m_window->tabWidget()->tabBar()->isVisible();
+}
+
+Qt::WindowStates TestGameWindow::settledWindowState()
+{
+    // A window manager switches in steps: the state counts once it has not changed for a second.
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer unchanged;
+    unchanged.start();
+    Qt::WindowStates last = m_window->windowState();
+    while (total.elapsed() < 15000 && unchanged.elapsed() < 1000) {
+        QTest::qWait(50);
+        if (m_window->windowState() != last) {
+            last = m_window->windowState();
+            unchanged.restart();
+        }
+    }
+    return last;
 }
 
 void TestGameWindow::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -195,6 +217,49 @@ void TestGameWindow::f11Toggles()
     pressKey(Qt::Key_Escape);
     QTRY_VERIFY(!m_window->isFullScreen());
     QCOMPARE(m_window->isMaximized(), maximized);
+}
+
+void TestGameWindow::pageFullScreenFollowsTheSettledWindow_data()
+{
+    // Repeated: under a window manager a fault here shows in some runs only.
+    QTest::addColumn<bool>("maximized");
+    for (int round = 1; round <= 4; ++round)
+        QTest::addRow("maximized window, round %d", round) << true;
+    for (int round = 1; round <= 2; ++round)
+        QTest::addRow("normal window, round %d", round) << false;
+}
+
+void TestGameWindow::pageFullScreenFollowsTheSettledWindow()
+{
+    QFETCH(bool, maximized);
+    if (maximized)
+        m_window->showMaximized();
+    settledWindowState();
+    QCOMPARE(m_window->isMaximized(), maximized);
+    WebView *view = loadGamePage();
+    QVERIFY(view);
+
+    clickFullScreenButton(view);
+    QTRY_COMPARE(PageInput::evaluate(view->page(), QStringLiteral("window.outcome")).toString(), QStringLiteral("entered"));
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+    QVERIFY(pageInFullScreen(view));
+    QVERIFY(!m_window->menuBar()->isVisible());
+    QVERIFY(!m_window->tabWidget()->tabBar()->isVisible());
+
+    pressKey(Qt::Key_Escape);
+    QVERIFY(!settledWindowState().testFlag(Qt::WindowFullScreen));
+    QCOMPARE(m_window->isMaximized(), maximized);
+    QVERIFY(barsVisible());
+    QTRY_VERIFY(!pageInFullScreen(view));
+
+    // The keys find the window as it was left.
+    pressKey(Qt::Key_F11);
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+    QVERIFY(!m_window->menuBar()->isVisible());
+    pressKey(Qt::Key_F11);
+    QVERIFY(!settledWindowState().testFlag(Qt::WindowFullScreen));
+    QCOMPARE(m_window->isMaximized(), maximized);
+    QVERIFY(barsVisible());
 }
 
 void TestGameWindow::foreignPageFullScreenRefused()
