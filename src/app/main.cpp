@@ -40,6 +40,10 @@ int main(int argc, char **argv)
     if (singleInstance.notifyRunningInstance())
         return 0;
 
+    // Before the first settings write and before the web engine makes its profile folders.
+    protectSettingsFile();
+    protectWebProfileFolders();
+
     QSettings settings;
     writeExecutionTimestamp(settings);
     writeUserIdentity(settings);

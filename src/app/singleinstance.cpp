@@ -1,9 +1,11 @@
 #include "app/singleinstance.h"
 
+#include "platform/localpeer.h"
+#include "platform/privatepaths.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QWidget>
@@ -11,20 +13,41 @@
 namespace {
 const QByteArray kActivateMessage = QByteArrayLiteral("activate\n");
 const QByteArray kAnswer = QByteArrayLiteral("ok\n");
+const QString kNamePrefix = QStringLiteral("veltrix-launcher-");
 } // namespace
 
 QString SingleInstance::serverName(const QString &organization, const QString &application, const QString &user)
 {
     const QByteArray key = organization.toUtf8() + '\n' + application.toUtf8() + '\n' + user.toUtf8();
-    const QString name = QStringLiteral("veltrix-launcher-")
+    const QString name = kNamePrefix
         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
 #ifdef Q_OS_UNIX
-    // The per-user runtime folder keeps the socket away from other users' temporary files.
-    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir).isDir())
-        return QDir(runtimeDir).filePath(name);
-#endif
+    const QString folder = socketFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath());
+    if (folder.isEmpty())
+        return QString();
+    return QDir(folder).filePath(name);
+#else
     return name;
+#endif
+}
+
+QString SingleInstance::socketFolder(const QString &runtimeDir, const QString &fallbackParent)
+{
+    if (!runtimeDir.isEmpty() && isPrivateDirectory(runtimeDir))
+        return runtimeDir;
+    const QString fallback = QDir(fallbackParent).filePath(kNamePrefix + QString::number(currentUserId()));
+    const bool fallbackUsable = ensurePrivateDirectory(fallback);
+    if (!fallbackUsable) {
+        qWarning().noquote() << "No private folder for the single-instance socket:" << fallback
+                             << "is not a folder of mode 0700 owned by this user; starting without the"
+                                " single-instance check";
+        return QString();
+    }
+    if (!runtimeDir.isEmpty()) {
+        qInfo().noquote() << "XDG_RUNTIME_DIR" << runtimeDir
+                          << "is not a private folder of this user; the single-instance socket goes to" << fallback;
+    }
+    return fallback;
 }
 
 QString SingleInstance::currentUserName()
@@ -47,15 +70,29 @@ void SingleInstance::bringToFront(QWidget *window)
 SingleInstance::SingleInstance(const QString &serverName, QObject *parent)
     : QObject(parent)
     , m_serverName(serverName)
+    , m_trustedUserId(currentUserId())
 {
+}
+
+void SingleInstance::setTrustedUserId(qint64 userId)
+{
+    m_trustedUserId = userId;
 }
 
 bool SingleInstance::notifyRunningInstance(int timeoutMs)
 {
+    if (m_serverName.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    if (!localPeerRunsAs(socket.socketDescriptor(), m_trustedUserId)) {
+        qWarning().noquote() << "The single-instance socket" << m_serverName
+                             << "is held by another user's process; starting anyway";
+        socket.abort();
+        return false;
+    }
     socket.write(kActivateMessage);
     socket.waitForBytesWritten(timeoutMs);
     // The answer only says that the request arrived; a busy launcher still counts as running.
@@ -66,6 +103,8 @@ bool SingleInstance::notifyRunningInstance(int timeoutMs)
 
 bool SingleInstance::listen()
 {
+    if (m_serverName.isEmpty())
+        return false;
     if (!m_server) {
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -86,6 +125,12 @@ bool SingleInstance::listen()
 void SingleInstance::handleNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!localPeerRunsAs(socket->socketDescriptor(), m_trustedUserId)) {
+            qWarning("Ignoring a single-instance request from another user's process");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             if (!socket->readAll().contains(kActivateMessage.trimmed()))

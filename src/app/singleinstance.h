@@ -8,18 +8,28 @@ class QWidget;
 
 // One launcher per player and game: the first start listens on a local socket named from the
 // organisation, the game and the user; a later start finds it, asks it to come to the front and
-// ends before it writes or sends anything.
+// ends before it writes or sends anything. Both ends talk only to a process of the same user, so
+// nobody else can make the player's launcher end or come to the front.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    // A name without blanks or path characters; on Unix inside XDG_RUNTIME_DIR when that is set.
+    // A name without blanks; on Unix a path inside socketFolder(). Empty when there is no private
+    // folder for it: the launcher then runs without the single-instance check.
     static QString serverName(const QString &organization, const QString &application, const QString &user);
+    // A folder that only the player can enter, so that nobody else can take the socket's name
+    // first: runtimeDir when it is a folder of the player with mode 0700, otherwise
+    // <fallbackParent>/veltrix-launcher-<uid>, created 0700 and used only when it then is such a
+    // folder (not a link, not another user's, not looser). Empty, with one log line, when neither is.
+    static QString socketFolder(const QString &runtimeDir, const QString &fallbackParent);
     static QString currentUserName();
     // Shows the window in front, leaving it maximized or full screen when it was.
     static void bringToFront(QWidget *window);
 
     explicit SingleInstance(const QString &serverName, QObject *parent = nullptr);
+
+    // The user whose launchers this one answers and obeys; the player (this process's user) by default.
+    void setTrustedUserId(qint64 userId);
 
     // Works without an application object. True when a running launcher took the request.
     bool notifyRunningInstance(int timeoutMs = 2000);
@@ -33,5 +43,6 @@ private:
     void handleNewConnection();
 
     QString m_serverName;
+    qint64 m_trustedUserId;
     QLocalServer *m_server = nullptr;
 };

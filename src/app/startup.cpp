@@ -1,10 +1,15 @@
 #include "app/startup.h"
 
 #include "config/screenresolution.h"
+#include "platform/privatepaths.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -17,6 +22,40 @@ const QString kInstallerFilePathKey = QStringLiteral("installerFilePath");
 const QString kUserIdKey = QStringLiteral("userId");
 const QString kInstanceKey = QStringLiteral("instance");
 const QString kResetPasswordManagerKey = QStringLiteral("resetpasswordmanagerinfo");
+}
+
+bool protectSettingsFile()
+{
+#ifdef Q_OS_WIN
+    // A registry key under HKEY_CURRENT_USER: the player's alone already.
+    return true;
+#else
+    const QFileInfo file(QSettings().fileName());
+    const QString folder = file.absolutePath();
+    const QString organization = QCoreApplication::organizationName();
+    // Without an organisation name (or on macOS) the file sits directly in a folder shared with
+    // other programs, which stays as it is.
+    const bool ownFolder = !organization.isEmpty() && QFileInfo(folder).fileName() == organization;
+    const bool folderPrivate = ownFolder ? makePrivateFolder(folder) : QDir().mkpath(folder);
+    const bool filePrivate = ensurePrivateFile(file.absoluteFilePath());
+    if (folderPrivate && filePrivate)
+        return true;
+    qWarning().noquote() << "The settings file" << file.absoluteFilePath() << "may be readable by other users";
+    return false;
+#endif
+}
+
+bool protectWebProfileFolders()
+{
+    bool allPrivate = true;
+    for (const QStandardPaths::StandardLocation location : {QStandardPaths::AppDataLocation, QStandardPaths::CacheLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (folder.isEmpty() || makePrivateFolder(folder))
+            continue;
+        qWarning().noquote() << "The web profile folder" << folder << "may be readable by other users";
+        allPrivate = false;
+    }
+    return allPrivate;
 }
 
 void writeExecutionTimestamp(QSettings &settings)

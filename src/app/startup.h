@@ -13,6 +13,17 @@ struct InstallerIdentity
     QString instance;
 };
 
+// Closes the settings file to other local users before anything writes it: without a system
+// credential store it holds the data key of the saved logins. The file (0600) and the
+// organisation's folder that holds it (0700) are created when missing and tightened when an
+// earlier launcher left them readable; nothing else beside them is touched. Nothing to do where
+// the settings live in the registry. Logs one line and returns false when that fails.
+bool protectSettingsFile();
+
+// The per-game data and cache folders under which Qt WebEngine keeps the cookies (session tokens)
+// and cache: created 0700 or tightened, before the engine first uses them.
+bool protectWebProfileFolders();
+
 // "ExecutionTimestamp" = now, in ms since the epoch.
 void writeExecutionTimestamp(QSettings &settings);
 

@@ -5,11 +5,19 @@
 #include "testsettings.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QWidget>
 #include <QtTest>
 
 #include <memory>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 Q_DECLARE_METATYPE(ScreenResolution)
 
@@ -26,6 +34,10 @@ private slots:
     void userIdentityIsWrittenOnEveryStart();
     void executionTimestampIsWritten();
     void credentialResetMarkIsWrittenOnce();
+    void settingsStayPrivateThroughWrites_data();
+    void settingsStayPrivateThroughWrites();
+    void webProfileFoldersArePrivate_data();
+    void webProfileFoldersArePrivate();
     void argumentVector_data();
     void argumentVector();
     void argumentSlotsStayValid();
@@ -140,6 +152,152 @@ void TestStartup::credentialResetMarkIsWrittenOnce()
         QVERIFY(!markCredentialReset(settings));
     }
     QCOMPARE(QSettings().value(QStringLiteral("resetpasswordmanagerinfo")).toLongLong(), first);
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+// Permission bits of path itself (a link is not followed); -1 when there is nothing.
+int modeOf(const QString &path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
+}
+
+bool makeFolder(const QString &path, int mode)
+{
+    return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+bool makeFile(const QString &path, const QByteArray &contents, int mode)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size())
+        return false;
+    file.close();
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+// The usual umask of a desktop session, under which files come out readable by everyone.
+class UsualUmask
+{
+public:
+    UsualUmask() : m_previous(::umask(022)) {}
+    ~UsualUmask() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+} // namespace
+#endif
+
+void TestStartup::settingsStayPrivateThroughWrites_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<QByteArray>("earlierContents");
+
+    // -1: not there yet.
+    QTest::newRow("first start") << -1 << -1 << QByteArray();
+    QTest::newRow("earlier launcher's loose folder and file") << 0755 << 0644 << QByteArray("[General]\nuserId=ann\n");
+    QTest::newRow("loose folder without a file") << 0755 << -1 << QByteArray();
+    QTest::newRow("group-readable file") << 0700 << 0640 << QByteArray("[General]\nuserId=ann\n");
+    QTest::newRow("private already") << 0700 << 0600 << QByteArray("[General]\nuserId=ann\n");
+}
+
+void TestStartup::settingsStayPrivateThroughWrites()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("File modes are a Unix matter; the registry needs nothing");
+#else
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(QByteArray, earlierContents);
+    const UsualUmask umask;
+
+    const QString root = m_settings->dir();
+    const QString file = m_settings->fileName();
+    const QString folder = QFileInfo(file).absolutePath();
+    QCOMPARE(QFileInfo(folder).fileName(), QStringLiteral("Veltrix GmbH"));
+    QVERIFY(QDir(folder).removeRecursively());
+    // What other programs keep beside it must stay as it is.
+    QVERIFY(makeFolder(root, 0755));
+    QVERIFY(makeFile(root + QStringLiteral("/other.conf"), "[General]\n", 0644));
+    QVERIFY(makeFolder(root + QStringLiteral("/Other Maker"), 0755));
+    if (folderMode >= 0) {
+        QVERIFY(makeFolder(folder, folderMode));
+        QVERIFY(makeFile(folder + QStringLiteral("/Other Game.conf"), "[General]\n", 0644));
+    }
+    if (fileMode >= 0)
+        QVERIFY(makeFile(file, earlierContents, fileMode));
+
+    QVERIFY(protectSettingsFile());
+    QCOMPARE(modeOf(folder), 0700);
+    QCOMPARE(modeOf(file), 0600);
+
+    // Every sync replaces the file with a new one (QSaveFile): each must come out private.
+    for (int start = 1; start <= 3; ++start) {
+        QSettings settings;
+        writeExecutionTimestamp(settings);
+        settings.setValue(QStringLiteral("start"), start);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+        QCOMPARE(modeOf(file), 0600);
+        QCOMPARE(modeOf(folder), 0700);
+    }
+    QCOMPARE(QSettings().value(QStringLiteral("start")).toInt(), 3);
+    if (!earlierContents.isEmpty())
+        QCOMPARE(QSettings().value(QStringLiteral("userId")).toString(), QStringLiteral("ann"));
+
+    QCOMPARE(modeOf(root), 0755);
+    QCOMPARE(modeOf(root + QStringLiteral("/other.conf")), 0644);
+    QCOMPARE(modeOf(root + QStringLiteral("/Other Maker")), 0755);
+    if (folderMode >= 0)
+        QCOMPARE(modeOf(folder + QStringLiteral("/Other Game.conf")), 0644);
+#endif
+}
+
+void TestStartup::webProfileFoldersArePrivate_data()
+{
+    QTest::addColumn<int>("earlierMode");
+
+    QTest::newRow("first start") << -1;
+    QTest::newRow("earlier launcher's loose folders") << 0755;
+    QTest::newRow("private already") << 0700;
+}
+
+void TestStartup::webProfileFoldersArePrivate()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("File modes are a Unix matter");
+#else
+    QFETCH(int, earlierMode);
+    const UsualUmask umask;
+
+    QStringList folders;
+    for (const QStandardPaths::StandardLocation location : {QStandardPaths::AppDataLocation, QStandardPaths::CacheLocation})
+        folders << QStandardPaths::writableLocation(location);
+    for (const QString &folder : qAsConst(folders)) {
+        QVERIFY(folder.endsWith(QStringLiteral("/Veltrix GmbH/Corsairgale")));
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(makeFolder(QFileInfo(folder).absolutePath(), 0755));
+        if (earlierMode >= 0) {
+            QVERIFY(makeFolder(folder, earlierMode));
+            QVERIFY(makeFolder(folder + QStringLiteral("/QtWebEngine/Default"), 0755));
+        }
+    }
+
+    QVERIFY(protectWebProfileFolders());
+
+    for (const QString &folder : qAsConst(folders)) {
+        QCOMPARE(modeOf(folder), 0700);
+        // Only the per-game folder: the maker's folder and what the engine keeps inside stay.
+        QCOMPARE(modeOf(QFileInfo(folder).absolutePath()), 0755);
+        if (earlierMode >= 0)
+            QCOMPARE(modeOf(folder + QStringLiteral("/QtWebEngine/Default")), 0755);
+    }
+#endif
 }
 
 namespace {

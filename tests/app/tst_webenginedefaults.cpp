@@ -2,16 +2,22 @@
 
 #include "logcapture.h"
 
+#include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QtTest>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 class TestWebEngineDefaults : public QObject
 {
     Q_OBJECT
 private slots:
     void defaultsAreSetAndCachePathLogged();
+    void profileLivesInPrivateFolders();
 };
 
 void TestWebEngineDefaults::defaultsAreSetAndCachePathLogged()
@@ -34,6 +40,28 @@ void TestWebEngineDefaults::defaultsAreSetAndCachePathLogged()
     QCOMPARE(profile->persistentCookiesPolicy(), QWebEngineProfile::AllowPersistentCookies);
     QVERIFY(!profile->cachePath().isEmpty());
     QCOMPARE(messages, QStringList{QStringLiteral("HTTP cache path:  \"%1\"").arg(profile->cachePath())});
+}
+
+// Cookies and cache of the default profile sit inside the per-game folders that start-up closes
+// to other users.
+void TestWebEngineDefaults::profileLivesInPrivateFolders()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("File modes are a Unix matter");
+#else
+    QVERIFY(protectWebProfileFolders());
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    const QList<QPair<QString, QStandardPaths::StandardLocation>> stores = {
+        {profile->persistentStoragePath(), QStandardPaths::AppDataLocation},
+        {profile->cachePath(), QStandardPaths::CacheLocation}};
+    for (const auto &store : stores) {
+        const QString folder = QStandardPaths::writableLocation(store.second);
+        QVERIFY2(store.first.startsWith(folder + QLatin1Char('/')), qPrintable(store.first + QStringLiteral(" outside ") + folder));
+        struct stat status;
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), 0700);
+    }
+#endif
 }
 
 QTEST_MAIN(TestWebEngineDefaults)
