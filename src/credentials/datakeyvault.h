@@ -11,8 +11,9 @@ class QSettings;
 // Where the data key of the saved logins is kept, and the moves between those places. Exactly
 // one place holds it: with a primary password, the settings store holds it wrapped by a key from
 // that password; without one, the system's credential store holds it, or, where the system has no
-// credential store at all, the settings store holds it as it is. The location is recorded, so that a credential store that
-// does not answer on a later start is told apart from a key that never existed.
+// credential store at all, the settings store holds it as it is. The location is recorded, so
+// that a credential store that does not answer on a later start is told apart from a key that
+// never existed.
 //
 // The writes into the settings go into the settings object the caller hands in, so that a move
 // and the values written with it reach the file together.
