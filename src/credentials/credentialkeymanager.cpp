@@ -43,6 +43,11 @@ int CredentialKeyManager::checkVerifier(const QString &password) const
     settings.beginGroup(CredentialSettings::VerifierGroup);
     const QString verifier = settings.value(CredentialSettings::VerifierKey).toString();
     settings.endGroup();
+    // The cipher leaves its error state alone for a text shorter than a cipher text, so a missing
+    // verifier would pass any password.
+    const auto decoded = QByteArray::fromBase64Encoding(verifier.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() < 3)
+        return CredentialCipher::UnknownVersion;
     candidate.decryptToString(verifier);
     return candidate.lastError();
 }

@@ -21,7 +21,8 @@ public:
     void useDefaultKey() { m_cipher.setKey(defaultKey()); }
     quint64 key() const { return m_cipher.key(); }
     void setKey(quint64 key) { m_cipher.setKey(key); }
-    // Whether the password's key deciphers the verifier that the last save stored.
+    // Whether the password's key deciphers the verifier that the last save stored: 0, or
+    // IntegrityFailed for another key, UnknownVersion for a verifier that is missing or unreadable.
     int checkVerifier(const QString &password) const;
 
     QString encrypt(const QString &text);

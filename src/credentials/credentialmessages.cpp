@@ -1,5 +1,6 @@
 #include "credentials/credentialmessages.h"
 
+#include "credentials/credentialstore.h"
 #include "texts/interfacetext.h"
 
 #include <QMessageBox>
@@ -10,6 +11,40 @@ namespace CredentialMessages {
 void showUnreadable(QWidget *parent)
 {
     QMessageBox::critical(parent, interfaceText(TextId::Error), interfaceText(TextId::ErrorLoadingCredentials));
+}
+
+void showSaveFailed(QWidget *parent, int result)
+{
+    if (result == CredentialStore::SystemStoreUnavailable)
+        QMessageBox::warning(parent, interfaceText(TextId::Error), interfaceText(TextId::CredentialStoreNotAnswering));
+    else
+        showUnreadable(parent);
+}
+
+bool askRetryPendingLogin(QWidget *parent)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(interfaceText(TextId::SavePasswordTitle));
+    box.setText(interfaceText(TextId::CredentialStoreNotAnswering));
+    box.addButton(interfaceText(TextId::Cancel), QMessageBox::RejectRole);
+    QPushButton *retry = box.addButton(interfaceText(TextId::Retry), QMessageBox::AcceptRole);
+    box.setDefaultButton(retry);
+    box.exec();
+    return box.clickedButton() == retry;
+}
+
+bool askChangeAfterEarlierLaunchers(QWidget *parent)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(interfaceText(TextId::EarlierLaunchersTitle));
+    box.setText(interfaceText(TextId::EarlierLaunchersNote));
+    box.addButton(interfaceText(TextId::Close), QMessageBox::RejectRole);
+    QPushButton *change = box.addButton(interfaceText(TextId::ChangePrimaryPassword), QMessageBox::AcceptRole);
+    box.setDefaultButton(change);
+    box.exec();
+    return box.clickedButton() == change;
 }
 
 bool confirmRemoval(QWidget *parent, const QString &title, const QString &text)

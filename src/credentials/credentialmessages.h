@@ -9,6 +9,15 @@ namespace CredentialMessages {
 // The saved logins cannot be read, so nothing was changed; the credentials window offers to
 // start over.
 void showUnreadable(QWidget *parent);
+// Why a change of the saved logins failed (a CredentialStore result code): the system's
+// credential store did not answer, or the saved logins cannot be read.
+void showSaveFailed(QWidget *parent, int result);
+// The system's credential store did not answer, so the login is still waiting; true when the
+// player asks to try again.
+bool askRetryPendingLogin(QWidget *parent);
+// Logins kept under a primary password have been moved from the earlier format: copies of the
+// earlier settings file reveal that password. True when the player wants to change it now.
+bool askChangeAfterEarlierLaunchers(QWidget *parent);
 // Asks before saved logins are removed (No / Yes); true when the player confirmed.
 bool confirmRemoval(QWidget *parent, const QString &title, const QString &text);
 

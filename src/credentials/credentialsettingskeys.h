@@ -29,6 +29,10 @@ inline const QString PlainDataKeyGroup = QStringLiteral("54284cf8363bf0b75d9eced
 inline const QString PlainDataKeyKey = QStringLiteral("54284cf8363bf0b75d9ecedb108b843f");
 inline const QString DataKeyLocationGroup = QStringLiteral("179a37358c6ecfe21f0bfe037fa1ad69");
 inline const QString DataKeyLocationKey = QStringLiteral("179a37358c6ecfe21f0bfe037fa1ad69");
+// "due" once logins kept under a primary password have been moved from version 3, "shown" once
+// the player has been told that copies of the earlier file reveal that password.
+inline const QString EarlierLauncherNoteGroup = QStringLiteral("0769b2a9fea39d16da3e0d52c3c1e0e9");
+inline const QString EarlierLauncherNoteKey = QStringLiteral("0769b2a9fea39d16da3e0d52c3c1e0e9");
 // Left behind by older builds; removed when the store is attached to the main window.
 inline const QString ObsoleteKeys[] = {
     QStringLiteral("dfcbee6a9678fe405c439d5b6d978282"),

@@ -5,16 +5,134 @@
 #include "credentials/credentialsealv4.h"
 #include "credentials/credentialsettingskeys.h"
 #include "credentials/datakeyvault.h"
+#include "credentials/sodiumsupport.h"
+#include "credentials/wrappeddatakey.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QSettings>
+#include <QThread>
+#include <QVariantMap>
 #include <algorithm>
+#include <memory>
 
 using namespace CredentialSettings;
+
+// One Argon2id run and what it works on; run() touches nothing but these fields, so it may run on
+// a worker thread.
+struct CredentialStore::Derivation
+{
+    QString password;
+    bool unwrap = false;
+    bool fromVersion3 = false;
+    bool handled = false;
+    QString wrapped; // unwrap: the stored text; wrap: the result
+    DataKey key;     // wrap: the key to wrap; unwrap: the result
+    WrappedDataKey::Cost cost;
+    CredentialCipher::CipherError error = CredentialCipher::NoError;
+
+    ~Derivation() { SodiumSupport::wipe(password); }
+    void run()
+    {
+        if (unwrap)
+            key = WrappedDataKey::unwrap(wrapped, password, &error);
+        else
+            wrapped = WrappedDataKey::wrap(key, password, cost, &error);
+    }
+};
+
+namespace {
+
+// The groups that a key move rewrites, as they are before it, so that a write that could not be
+// saved is taken back and what this process reads stays what the file holds.
+class SettingsSnapshot
+{
+public:
+    explicit SettingsSnapshot(QSettings &settings)
+    {
+        for (const QString &group : groups()) {
+            settings.beginGroup(group);
+            for (const QString &key : settings.allKeys())
+                m_values.insert(group + QLatin1Char('/') + key, settings.value(key));
+            settings.endGroup();
+        }
+    }
+
+    // Saves settings; when that fails, puts the snapshot back and returns false.
+    bool commit(QSettings &settings) const
+    {
+        settings.sync();
+        if (settings.status() == QSettings::NoError)
+            return true;
+        for (const QString &group : groups())
+            settings.remove(group);
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+        qWarning("Saved logins: the settings could not be written; they are left as they were.");
+        return false;
+    }
+
+private:
+    static QStringList groups()
+    {
+        return {CredentialsGroup, VerifierGroup, PrimaryPasswordGroup, WrappedDataKeyGroup, PlainDataKeyGroup,
+                DataKeyLocationGroup, EarlierLauncherNoteGroup};
+    }
+
+    QVariantMap m_values;
+};
+
+void writeFlag(QSettings &settings, const QString &group, const QString &key, const QVariant &value)
+{
+    settings.beginGroup(group);
+    settings.setValue(key, value);
+    settings.endGroup();
+}
+
+} // namespace
 
 CredentialStore::CredentialStore(QObject *parent)
     : QObject(parent)
 {
+}
+
+CredentialStore::~CredentialStore()
+{
+    // A derivation still running works on its own copy of everything; wait for it to end.
+    for (QThread *worker : qAsConst(m_workers)) {
+        worker->wait();
+        delete worker;
+    }
+}
+
+CredentialStore::UnlockError CredentialStore::unlockError(int result)
+{
+    switch (result) {
+    case 0:
+        return UnlockError::None;
+    case CredentialCipher::NoKeySet:
+    case SystemStoreUnavailable:
+        return UnlockError::Unavailable;
+    case CredentialCipher::IntegrityFailed:
+        return UnlockError::WrongPassword;
+    default:
+        return UnlockError::Damaged;
+    }
+}
+
+QString CredentialStore::unlockErrorString(UnlockError error)
+{
+    switch (error) {
+    case UnlockError::None:
+        return QStringLiteral("no error");
+    case UnlockError::Unavailable:
+        return QStringLiteral("the key could not be had or derived");
+    case UnlockError::Damaged:
+        return QStringLiteral("the stored key or logins are damaged");
+    case UnlockError::WrongPassword:
+        return QStringLiteral("wrong primary password");
+    }
+    return QString();
 }
 
 QString CredentialStore::currentGameName()
@@ -99,8 +217,13 @@ int CredentialStore::loadCredentials(bool decrypt)
     settings.endGroup();
     // Logins under the built-in key move to version 4 as soon as they are read; those under a
     // primary password once it has been entered (verifyPrimaryPassword).
-    if (readVersion3 && !hasPrimaryPassword())
-        return migrateToVersion4(nullptr);
+    if (readVersion3 && !hasPrimaryPassword()) {
+        const int migrated = migrateToVersion4(DataKey::generate(), nullptr);
+        // The logins were read; they stay version 3 until the credential store answers.
+        if (migrated == SystemStoreUnavailable)
+            return 0;
+        return migrated;
+    }
     return 0;
 }
 
@@ -121,7 +244,7 @@ int CredentialStore::obtainDataKey(bool *generated)
     return 0;
 }
 
-void CredentialStore::writeValues(QSettings &settings, const QString &gameName)
+void CredentialStore::writeValues(QSettings &settings, const QString &gameName, const DataKey &key)
 {
     settings.beginGroup(CredentialsGroup);
     settings.remove(QString());
@@ -130,7 +253,7 @@ void CredentialStore::writeValues(QSettings &settings, const QString &gameName)
     for (int i = 0; i < list.size(); ++i) {
         settings.setArrayIndex(i);
         settings.setValue(UserNameKey, list.at(i).first);
-        settings.setValue(PasswordKey, CredentialSealV4::seal(m_dataKey, list.at(i).second, gameName, list.at(i).first));
+        settings.setValue(PasswordKey, CredentialSealV4::seal(key, list.at(i).second, gameName, list.at(i).first));
     }
     settings.endArray();
     settings.endGroup();
@@ -144,35 +267,43 @@ int CredentialStore::saveCredentials(const QString &gameName)
     if (const int error = obtainDataKey(&generated))
         return error;
     QSettings settings;
-    if (generated && !DataKeyVault::placeUnprotected(m_dataKey, settings)) {
-        m_dataKey = DataKey();
-        return CredentialCipher::NoKeySet;
+    if (generated) {
+        // A key made here could only be kept unprotected, which the flag says it is not.
+        if (hasPrimaryPassword()) {
+            m_dataKey = DataKey();
+            qWarning("Saved logins: a primary password is set but no key is wrapped by it; nothing is saved.");
+            return CredentialCipher::NoKeySet;
+        }
+        if (DataKeyVault::placeUnprotected(m_dataKey, settings) != DataKeyVault::Placement::Placed) {
+            m_dataKey = DataKey();
+            return SystemStoreUnavailable;
+        }
     }
-    writeValues(settings, gameName);
+    writeValues(settings, gameName, m_dataKey);
     return 0;
 }
 
-int CredentialStore::migrateToVersion4(const QString *primaryPassword)
+int CredentialStore::migrateToVersion4(const DataKey &key, const QString *wrappedKey)
 {
-    const DataKey previous = m_dataKey;
-    const DataKey key = DataKey::generate();
+    if (key.isNull())
+        return CredentialCipher::NoKeySet;
     {
         QSettings settings;
-        if (primaryPassword) {
-            DataKeyVault::placeWrapped(key, *primaryPassword, settings);
-        } else if (!DataKeyVault::placeUnprotected(key, settings)) {
-            return CredentialCipher::NoKeySet;
+        const SettingsSnapshot before(settings);
+        if (wrappedKey) {
+            DataKeyVault::placeWrapped(*wrappedKey, settings);
+            writeFlag(settings, EarlierLauncherNoteGroup, EarlierLauncherNoteKey, QStringLiteral("due"));
+        } else if (DataKeyVault::placeUnprotected(key, settings) != DataKeyVault::Placement::Placed) {
+            return SystemStoreUnavailable;
         }
+        writeValues(settings, currentGameName(), key);
+        if (!before.commit(settings))
+            return CredentialCipher::NoKeySet;
         m_dataKey = key;
-        writeValues(settings, currentGameName());
-        settings.sync();
-        if (settings.status() != QSettings::NoError) {
-            m_dataKey = previous;
-            qWarning("Saved logins could not be rewritten; they are left as they were.");
-            return CredentialCipher::NoKeySet;
-        }
     }
     qInfo("Saved logins were rewritten in the version 4 format.");
+    if (wrappedKey)
+        emit movedFromVersion3UnderPrimaryPassword();
     return 0;
 }
 
@@ -288,6 +419,11 @@ int CredentialStore::storePendingLogin(const QString &gameName)
             const QString game = currentGameName();
             m_credentials[game].append(Credential(m_pendingUsername, m_pendingPassword));
             error = saveCredentials(game);
+            if (error == SystemStoreUnavailable) {
+                // Kept pending for another try once the credential store answers.
+                m_credentials[game].removeLast();
+                return error;
+            }
         }
     }
     m_pendingUsername.clear();
@@ -295,50 +431,165 @@ int CredentialStore::storePendingLogin(const QString &gameName)
     return error;
 }
 
+int CredentialStore::run(Prepare prepare, Finish finish, const QString &password)
+{
+    Derivation job;
+    const int early = (this->*prepare)(password, &job);
+    if (early >= 0)
+        return early;
+    job.run();
+    return (this->*finish)(job);
+}
+
+void CredentialStore::runAsync(Prepare prepare, Finish finish, const QString &password, QObject *context,
+                               const Completion &done)
+{
+    auto job = std::make_shared<Derivation>();
+    const int early = (this->*prepare)(password, job.get());
+    if (early >= 0) {
+        done(early);
+        return;
+    }
+    const QPointer<QObject> guard(context);
+    QThread *worker = QThread::create([job] { job->run(); });
+    m_workers.append(worker);
+    connect(worker, &QThread::finished, this, [this, worker, job, finish, guard, done] {
+        m_workers.removeOne(worker);
+        worker->deleteLater();
+        if (job->handled)
+            return;
+        job->handled = true;
+        const int result = (this->*finish)(*job);
+        if (guard)
+            done(result);
+    });
+    worker->start();
+    // A derivation this short (a cheap stored cost) needs neither a busy indicator nor a turn of
+    // the event loop.
+    constexpr unsigned long QuietWaitMs = 40;
+    if (worker->wait(QuietWaitMs)) {
+        job->handled = true;
+        done((this->*finish)(*job));
+    }
+}
+
 int CredentialStore::verifyPrimaryPassword(const QString &password)
 {
-    if (DataKeyVault::location() == DataKeyVault::Location::Primary) {
-        CredentialCipher::CipherError error = CredentialCipher::NoError;
-        const DataKey key = DataKeyVault::unwrap(password, &error);
-        if (error != CredentialCipher::NoError)
-            return error;
-        // A key that cannot read the stored logins is refused; the store keeps its key.
-        const DataKey previous = m_dataKey;
-        m_dataKey = key;
-        const int result = loadCredentials(true);
-        if (result != 0)
-            m_dataKey = previous;
-        return result;
+    return run(&CredentialStore::prepareVerify, &CredentialStore::finishVerify, password);
+}
+
+void CredentialStore::verifyPrimaryPasswordAsync(const QString &password, QObject *context, const Completion &done)
+{
+    runAsync(&CredentialStore::prepareVerify, &CredentialStore::finishVerify, password, context, done);
+}
+
+int CredentialStore::setPrimaryPassword(const QString &password)
+{
+    return run(&CredentialStore::prepareSet, &CredentialStore::finishSet, password);
+}
+
+void CredentialStore::setPrimaryPasswordAsync(const QString &password, QObject *context, const Completion &done)
+{
+    runAsync(&CredentialStore::prepareSet, &CredentialStore::finishSet, password, context, done);
+}
+
+int CredentialStore::prepareVerify(const QString &password, Derivation *job)
+{
+    job->password = password;
+    switch (DataKeyVault::location()) {
+    case DataKeyVault::Location::Primary:
+        job->wrapped = DataKeyVault::wrappedText();
+        // Refused before Argon2id runs: no password opens it, and a damaged cost must not cost.
+        if (!WrappedDataKey::isReadable(job->wrapped))
+            return CredentialCipher::UnknownVersion;
+        job->unwrap = true;
+        return -1;
+    case DataKeyVault::Location::None:
+        break;
+    default:
+        // Kept without a primary password although the flag says there is one.
+        return CredentialCipher::UnknownVersion;
     }
 
-    // Version 3: the verifier and the logins under the password's own key.
-    if (const int error = m_keys.checkVerifier(password))
-        return error;
+    // Version 3: the verifier under the password's own key. One that cannot be read is never
+    // taken for a right password.
+    const int verified = m_keys.checkVerifier(password);
+    if (verified == CredentialCipher::IntegrityFailed)
+        return verified;
+    if (verified != 0)
+        return CredentialCipher::UnknownVersion;
+    // Right: the logins move to version 4 under a new key that this password wraps.
+    job->fromVersion3 = true;
+    job->key = DataKey::generate();
+    job->cost = DataKeyVault::wrapCost();
+    if (job->key.isNull())
+        return CredentialCipher::NoKeySet;
+    return -1;
+}
+
+int CredentialStore::finishVerify(Derivation &job)
+{
+    if (job.fromVersion3)
+        return finishVerifyVersion3(job);
+    if (job.error != CredentialCipher::NoError)
+        return job.error;
+    // The key opened, so the password is right; logins it cannot read are damaged.
+    const DataKey previous = m_dataKey;
+    m_dataKey = job.key;
+    if (loadCredentials(true) != 0) {
+        m_dataKey = previous;
+        return CredentialCipher::UnknownVersion;
+    }
+    return 0;
+}
+
+int CredentialStore::finishVerifyVersion3(Derivation &job)
+{
+    if (job.error != CredentialCipher::NoError)
+        return CredentialCipher::NoKeySet;
     const quint64 previousKey = m_keys.key();
-    m_keys.usePasswordKey(password);
+    m_keys.usePasswordKey(job.password);
     int result = loadCredentials(true);
-    if (result == 0 && hasVersion3Values())
-        result = migrateToVersion4(&password);
+    if (result != 0)
+        result = CredentialCipher::UnknownVersion;
+    else
+        result = migrateToVersion4(job.key, &job.wrapped);
     if (result != 0)
         m_keys.setKey(previousKey);
     return result;
 }
 
-int CredentialStore::setPrimaryPassword(const QString &password)
+int CredentialStore::prepareSet(const QString &password, Derivation *job)
 {
     // Read every stored login under the key in use before anything is written.
     if (const int synced = refreshFromStore())
         return synced;
-    bool generated = false;
-    if (const int error = obtainDataKey(&generated))
-        return error;
+    job->password = password;
+    job->key = DataKey::generate();
+    job->cost = DataKeyVault::wrapCost();
+    if (job->key.isNull())
+        return CredentialCipher::NoKeySet;
+    return -1;
+}
+
+int CredentialStore::finishSet(Derivation &job)
+{
+    if (job.error != CredentialCipher::NoError)
+        return CredentialCipher::NoKeySet;
+    // Logins may have been saved while Argon2id ran.
+    if (const int synced = refreshFromStore())
+        return synced;
     const bool wasInKeyring = DataKeyVault::location() == DataKeyVault::Location::Keyring;
-    // Only the key is wrapped anew; the values stay as they are unless they are still version 3.
-    QSettings settings;
-    DataKeyVault::placeWrapped(m_dataKey, password, settings);
-    if (hasVersion3Values())
-        writeValues(settings, currentGameName());
-    settings.sync();
+    {
+        QSettings settings;
+        const SettingsSnapshot before(settings);
+        DataKeyVault::placeWrapped(job.wrapped, settings);
+        writeValues(settings, currentGameName(), job.key);
+        writeFlag(settings, PrimaryPasswordGroup, PrimaryPasswordKey, true);
+        if (!before.commit(settings))
+            return CredentialCipher::NoKeySet;
+    }
+    m_dataKey = job.key;
     if (wasInKeyring)
         DataKeyVault::forgetKeyringEntry();
     return 0;
@@ -346,27 +597,66 @@ int CredentialStore::setPrimaryPassword(const QString &password)
 
 int CredentialStore::restoreDefaultKey()
 {
-    if (const int synced = refreshFromStore())
-        return synced;
-    bool generated = false;
-    if (const int error = obtainDataKey(&generated))
-        return error;
-    QSettings settings;
-    if (!DataKeyVault::placeUnprotected(m_dataKey, settings))
-        return CredentialCipher::NoKeySet;
-    if (hasVersion3Values())
-        writeValues(settings, currentGameName());
-    m_keys.useDefaultKey();
-    return 0;
+    return moveKeyUnprotected(false);
 }
 
 int CredentialStore::removePrimaryPassword()
 {
-    // The flag follows the key: if the logins cannot be re-enciphered, the primary password stays.
-    const int error = restoreDefaultKey();
-    if (error == 0)
-        setHasPrimaryPassword(false);
-    return error;
+    // The flag follows the key: if the logins cannot be sealed again, the primary password stays.
+    return moveKeyUnprotected(true);
+}
+
+int CredentialStore::moveKeyUnprotected(bool clearPrimaryPasswordFlag)
+{
+    // Never an unprotected key while the flag says that a primary password guards it.
+    if (!clearPrimaryPasswordFlag && hasPrimaryPassword())
+        return CredentialCipher::NoKeySet;
+    if (const int synced = refreshFromStore())
+        return synced;
+    const DataKeyVault::Location from = DataKeyVault::location();
+    // Already unprotected: the same key stays where it is. Otherwise a new one, so that a copy of
+    // the file from under the primary password opens nothing saved from now on.
+    DataKey key;
+    if (from == DataKeyVault::Location::Keyring || from == DataKeyVault::Location::Settings) {
+        bool generated = false;
+        if (const int error = obtainDataKey(&generated))
+            return error;
+        key = m_dataKey;
+    } else {
+        key = DataKey::generate();
+        if (key.isNull())
+            return CredentialCipher::NoKeySet;
+    }
+    {
+        QSettings settings;
+        const SettingsSnapshot before(settings);
+        if (DataKeyVault::placeUnprotected(key, settings) != DataKeyVault::Placement::Placed)
+            return SystemStoreUnavailable;
+        writeValues(settings, currentGameName(), key);
+        if (clearPrimaryPasswordFlag)
+            writeFlag(settings, PrimaryPasswordGroup, PrimaryPasswordKey, false);
+        if (!before.commit(settings)) {
+            if (from == DataKeyVault::Location::Primary || from == DataKeyVault::Location::None)
+                DataKeyVault::forgetKeyringEntry();
+            return CredentialCipher::NoKeySet;
+        }
+    }
+    m_dataKey = key;
+    m_keys.useDefaultKey();
+    return 0;
+}
+
+bool CredentialStore::earlierLauncherNoteDue() const
+{
+    QSettings settings;
+    settings.beginGroup(EarlierLauncherNoteGroup);
+    return settings.value(EarlierLauncherNoteKey).toString() == QLatin1String("due");
+}
+
+void CredentialStore::setEarlierLauncherNoteShown()
+{
+    QSettings settings;
+    writeFlag(settings, EarlierLauncherNoteGroup, EarlierLauncherNoteKey, QStringLiteral("shown"));
 }
 
 bool CredentialStore::hasPrimaryPassword() const

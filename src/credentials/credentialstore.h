@@ -9,7 +9,10 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 class QSettings;
+class QThread;
 
 using Credential = QPair<QString, QString>;  // (user name, password)
 
@@ -26,11 +29,32 @@ using Credential = QPair<QString, QString>;  // (user name, password)
 // removeCredential, setPrimaryPassword and restoreDefaultKey) first read everything stored back
 // under the key in use; when that fails they write nothing and return the cipher's error code,
 // so logins that could not be read are never overwritten.
+//
+// Whenever the key's protection changes (a primary password set, changed or removed) a new data
+// key seals every value again in the same settings write, so that an old copy of the file, with
+// the key in the clear or under an earlier password, opens nothing saved afterwards.
 class CredentialStore : public QObject
 {
     Q_OBJECT
 public:
+    // Result codes: 0, a CredentialCipher::CipherError, or this one: the system's credential store
+    // failed, refused access or did not answer in time, so nothing was written.
+    static constexpr int SystemStoreUnavailable = 4;
+
+    // Why a primary password did not open the saved logins; the values are the result codes.
+    enum class UnlockError {
+        None = 0,
+        Unavailable = CredentialCipher::NoKeySet, // no key to check, or Argon2id could not run
+        Damaged = CredentialCipher::UnknownVersion, // unreadable, or a cost or length out of range
+        WrongPassword = CredentialCipher::IntegrityFailed, // sane parameters, authentication failed
+    };
+    static UnlockError unlockError(int result);
+    static QString unlockErrorString(UnlockError error);
+
+    using Completion = std::function<void(int result)>;
+
     explicit CredentialStore(QObject *parent = nullptr);
+    ~CredentialStore() override;
 
     int loadCredentials(bool decrypt);
     // Writes the game's logins (and drops every other game's); fails without writing anything
@@ -50,17 +74,29 @@ public:
 
     // A submitted login waits here until the site reaches one of its internal pages.
     void setPendingLogin(const QString &userName, const QString &password);
+    bool hasPendingLogin() const { return !m_pendingUsername.isEmpty(); }
+    // Stores the pending login and clears it, except when the system's credential store does not
+    // answer (SystemStoreUnavailable): then it stays pending and nothing is written.
     int storePendingLogin(const QString &gameName);
     // Set when a submitted login has been cleared for saving; consumed by the main window's
     // URL-change handler.
     bool isLoginSavePending() const { return m_loginSavePending; }
     void setLoginSavePending(bool value) { m_loginSavePending = value; }
 
-    // The primary password: setting or changing it re-enciphers every stored login under the new
-    // key; verifying it makes its key the one in use when it can read the stored logins.
+    // The primary password: setting or changing it seals every stored login under a new data key
+    // wrapped by the password and sets the primary-password flag, in one settings write;
+    // verifying it makes its key the one in use when it can read the stored logins. Both run
+    // Argon2id on the calling thread; the Async forms run it on a worker thread and call done on
+    // this object's thread, unless context is gone: before they return when there is nothing to
+    // derive or the derivation ends within a few tens of milliseconds, otherwise from the event loop.
     int setPrimaryPassword(const QString &password);
     int verifyPrimaryPassword(const QString &password);
+    void setPrimaryPasswordAsync(const QString &password, QObject *context, const Completion &done);
+    void verifyPrimaryPasswordAsync(const QString &password, QObject *context, const Completion &done);
+    bool isDeriving() const { return !m_workers.isEmpty(); }
+    // A new data key kept without a primary password; the values are sealed again under it.
     int restoreDefaultKey();
+    // The same, and the primary-password flag cleared in that write.
     int removePrimaryPassword();
     bool hasPrimaryPassword() const;
     void setHasPrimaryPassword(bool value);
@@ -77,19 +113,43 @@ public:
     // Removes the values that older builds left in the settings store.
     static void removeObsoleteKeys();
 
+    // Whether the player still has to be told that copies of the settings file written by earlier
+    // launchers reveal the primary password (after logins under it were moved from version 3).
+    bool earlierLauncherNoteDue() const;
+    void setEarlierLauncherNoteShown();
+
     CredentialKeyManager &keys() { return m_keys; }
 
+signals:
+    // Logins kept under a primary password have just been moved from version 3.
+    void movedFromVersion3UnderPrimaryPassword();
+
 private:
+    struct Derivation;
+    using Prepare = int (CredentialStore::*)(const QString &, Derivation *);
+    using Finish = int (CredentialStore::*)(Derivation &);
+
     static QString currentGameName();
     static bool hasVersion3Values();
     static bool hasStoredValues();
     // The data key for a write; a new one (generated is set, the caller places it) where none is
     // kept and no stored value needs the old one.
     int obtainDataKey(bool *generated);
-    void writeValues(QSettings &settings, const QString &gameName);
-    // Rewrites version-3 values just read as version 4, under a new data key placed as the
-    // primary password (when given) or the lack of one says.
-    int migrateToVersion4(const QString *primaryPassword);
+    void writeValues(QSettings &settings, const QString &gameName, const DataKey &key);
+    // Rewrites version-3 values just read as version 4, under a new data key: wrappedKey (that key
+    // wrapped by the primary password) or, without one, kept as the lack of a primary password says.
+    int migrateToVersion4(const DataKey &key, const QString *wrappedKey);
+    // A new data key kept without a primary password; clears the flag in the same write if asked.
+    int moveKeyUnprotected(bool clearPrimaryPasswordFlag);
+    // prepare returns a result when it is done already, or -1 when the derivation has to run.
+    int run(Prepare prepare, Finish finish, const QString &password);
+    void runAsync(Prepare prepare, Finish finish, const QString &password, QObject *context,
+                  const Completion &done);
+    int prepareVerify(const QString &password, Derivation *job);
+    int finishVerify(Derivation &job);
+    int finishVerifyVersion3(Derivation &job);
+    int prepareSet(const QString &password, Derivation *job);
+    int finishSet(Derivation &job);
 
     CredentialKeyManager m_keys;
     DataKey m_dataKey;
@@ -99,4 +159,5 @@ private:
     bool m_loginSavePending = false;
     bool m_unlocked = false;
     bool m_rememberCheckBoxSeen = false;
+    QList<QThread *> m_workers;
 };

@@ -16,10 +16,16 @@ WrappedDataKey::Cost &currentWrapCost()
     return cost;
 }
 
+int &keyringTimeoutMs()
+{
+    static int timeoutMs = SystemKeyring::DefaultTimeoutMs;
+    return timeoutMs;
+}
+
 SystemKeyring keyring()
 {
     const GameConfig &config = LauncherConfig::instance()->gameConfig;
-    return SystemKeyring(config.organizationName(), config.gameName());
+    return SystemKeyring(config.organizationName(), config.gameName(), keyringTimeoutMs());
 }
 
 QString readValue(const QString &group, const QString &key)
@@ -85,25 +91,30 @@ DataKey DataKeyVault::unwrap(const QString &primaryPassword, CredentialCipher::C
         setError(error, CredentialCipher::NoKeySet);
         return DataKey();
     }
-    return WrappedDataKey::unwrap(readValue(WrappedDataKeyGroup, WrappedDataKeyKey), primaryPassword, error);
+    return WrappedDataKey::unwrap(wrappedText(), primaryPassword, error);
 }
 
-bool DataKeyVault::placeUnprotected(const DataKey &key, QSettings &settings)
+QString DataKeyVault::wrappedText()
+{
+    return readValue(WrappedDataKeyGroup, WrappedDataKeyKey);
+}
+
+DataKeyVault::Placement DataKeyVault::placeUnprotected(const DataKey &key, QSettings &settings)
 {
     const SystemKeyring::Status status = keyring().store(key);
-    if (status == SystemKeyring::Denied)
-        return false;
+    if (status != SystemKeyring::Ok && status != SystemKeyring::NoStore)
+        return Placement::StoreUnavailable;
     const bool inKeyring = status == SystemKeyring::Ok;
     writeValue(settings, PlainDataKeyGroup, PlainDataKeyKey, inKeyring ? QString() : key.toBase64());
     writeValue(settings, WrappedDataKeyGroup, WrappedDataKeyKey, QString());
     writeValue(settings, DataKeyLocationGroup, DataKeyLocationKey,
                inKeyring ? QStringLiteral("keyring") : QStringLiteral("settings"));
-    return true;
+    return Placement::Placed;
 }
 
-void DataKeyVault::placeWrapped(const DataKey &key, const QString &primaryPassword, QSettings &settings)
+void DataKeyVault::placeWrapped(const QString &wrappedKey, QSettings &settings)
 {
-    writeValue(settings, WrappedDataKeyGroup, WrappedDataKeyKey, WrappedDataKey::wrap(key, primaryPassword, wrapCost()));
+    writeValue(settings, WrappedDataKeyGroup, WrappedDataKeyKey, wrappedKey);
     writeValue(settings, PlainDataKeyGroup, PlainDataKeyKey, QString());
     writeValue(settings, DataKeyLocationGroup, DataKeyLocationKey, QStringLiteral("primary"));
 }
@@ -121,4 +132,9 @@ WrappedDataKey::Cost DataKeyVault::wrapCost()
 void DataKeyVault::setWrapCost(const WrappedDataKey::Cost &cost)
 {
     currentWrapCost() = cost;
+}
+
+void DataKeyVault::setKeyringTimeoutMs(int timeoutMs)
+{
+    keyringTimeoutMs() = timeoutMs;
 }

@@ -86,10 +86,11 @@ void PasswordEditWindow::save()
     if (usernameEdit->text().isEmpty() || passwordEdit->text().isEmpty())
         return;
     // A store that cannot read its saved logins refuses both steps; the dialog then stays open.
-    const bool stored = m_store->removeCredential(originalUsername) == 0
-                        && m_store->addCredential(usernameEdit->text(), passwordEdit->text()) == 0;
-    if (!stored) {
-        CredentialMessages::showUnreadable(this);
+    int result = m_store->removeCredential(originalUsername);
+    if (result == 0)
+        result = m_store->addCredential(usernameEdit->text(), passwordEdit->text());
+    if (result != 0) {
+        CredentialMessages::showSaveFailed(this, result);
         return;
     }
     close();

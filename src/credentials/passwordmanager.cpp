@@ -8,10 +8,12 @@
 #include "siterules/gamesite.h"
 #include "texts/interfacetext.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWebEnginePage>
 
 namespace {
@@ -42,7 +44,12 @@ PasswordManager *PasswordManager::instance()
     return &manager;
 }
 
-PasswordManager::PasswordManager() = default;
+PasswordManager::PasswordManager()
+{
+    // Queued: the move happens while the enter dialog is still busy with the password.
+    connect(&m_store, &CredentialStore::movedFromVersion3UnderPrimaryPassword, this,
+            &PasswordManager::showEarlierLauncherNote, Qt::QueuedConnection);
+}
 
 PasswordManager::~PasswordManager()
 {
@@ -121,10 +128,28 @@ Credential PasswordManager::credentialFor(const QString &gameName, const QString
 
 int PasswordManager::savePendingLogin(const QString &gameName)
 {
-    const int error = m_store.storePendingLogin(gameName);
-    if (error != 0 && widgetsAllowed())
+    int error = m_store.storePendingLogin(gameName);
+    while (error == CredentialStore::SystemStoreUnavailable && widgetsAllowed()
+           && CredentialMessages::askRetryPendingLogin(m_window))
+        error = m_store.storePendingLogin(gameName);
+    if (error != 0 && error != CredentialStore::SystemStoreUnavailable && widgetsAllowed())
         CredentialMessages::showUnreadable(m_window);
     return error;
+}
+
+void PasswordManager::showEarlierLauncherNote()
+{
+    if (!widgetsAllowed() || !m_store.earlierLauncherNoteDue())
+        return;
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(200, this, &PasswordManager::showEarlierLauncherNote);
+        return;
+    }
+    m_store.setEarlierLauncherNoteShown();
+    if (CredentialMessages::askChangeAfterEarlierLaunchers(m_window)) {
+        if (PrimaryPasswordDialogs *dialogs = primaryPasswordDialogs())
+            dialogs->showManage();
+    }
 }
 
 void PasswordManager::submitLogin(const QString &userName, const QString &password)

@@ -43,7 +43,9 @@ public:
     void submitLogin(const QString &userName, const QString &password);
     void requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt);
     Credential credentialFor(const QString &gameName, const QString &userName);
-    // Stores the pending login; when the saved logins cannot be read the player is told so.
+    // Stores the pending login; when the saved logins cannot be read the player is told so. When
+    // the system's credential store does not answer, the login stays pending and the player may
+    // try again at once.
     int savePendingLogin(const QString &gameName);
 
     void showPasswordWindow();
@@ -79,6 +81,9 @@ private:
     // Whether widgets may be built: not after the main window they belonged to has gone.
     bool widgetsAllowed() const { return !m_windowAttached || m_window; }
     void chooseUserName(const QString &userName);
+    // Once, after logins under a primary password were moved from the earlier format, and only
+    // when no other dialog is up.
+    void showEarlierLauncherNote();
 
     CredentialStore m_store;
     CurrentPage m_currentPage;

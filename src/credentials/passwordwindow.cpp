@@ -150,8 +150,8 @@ void PasswordWindow::removeCredential(QLabel *userNameLabel)
     if (!CredentialMessages::confirmRemoval(this, interfaceText(TextId::Confirm), interfaceText(TextId::AreYouSure))
         || !label)
         return;
-    if (m_store->removeCredential(label->text()) != 0)
-        CredentialMessages::showUnreadable(this);
+    if (const int result = m_store->removeCredential(label->text()))
+        CredentialMessages::showSaveFailed(this, result);
     refreshRows();
 }
 

@@ -6,11 +6,14 @@
 #include "tracking/tracking.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDialog>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,10 +44,26 @@ QPushButton *createButton(const QString &name, const QString &text)
     return button;
 }
 
+// A working text and a busy bar, hidden until a derivation runs.
+void addBusyRow(QVBoxLayout *layout)
+{
+    auto *label = new QLabel;
+    label->setObjectName(QStringLiteral("workingLabel"));
+    label->setVisible(false);
+    auto *bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("busyBar"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setVisible(false);
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+    layout->addWidget(bar);
+}
+
 void finishDialog(QDialog *dialog, const QString &title, QVBoxLayout *layout, QHBoxLayout *buttons)
 {
     dialog->setWindowTitle(title);
     dialog->resize(400, 200);
+    addBusyRow(layout);
     layout->addLayout(buttons);
     dialog->setModal(true);
     dialog->setLayout(layout);
@@ -177,6 +196,58 @@ void PrimaryPasswordDialogs::runPending(Action &action)
         action = Action();
 }
 
+int PrimaryPasswordDialogs::runBusy(QDialog *dialog, const QString &workingText, const Start &start)
+{
+    const QPointer<QDialog> guard(dialog);
+    QEventLoop loop;
+    int result = -1;
+    bool finished = false;
+    setBusy(dialog, true, workingText);
+    start(&loop, [&](int value) {
+        result = value;
+        finished = true;
+        loop.quit();
+    });
+    // Input waits, so that nothing is typed or clicked twice while Argon2id runs; painting,
+    // timers and the page go on.
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!guard)
+        return -1;
+    setBusy(guard, false);
+    return result;
+}
+
+void PrimaryPasswordDialogs::setBusy(QDialog *dialog, bool busy, const QString &workingText)
+{
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        button->setEnabled(!busy);
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+        edit->setEnabled(!busy);
+    if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("workingLabel"))) {
+        label->setText(workingText);
+        label->setVisible(busy);
+    }
+    if (auto *bar = dialog->findChild<QProgressBar *>(QStringLiteral("busyBar")))
+        bar->setVisible(busy);
+}
+
+QString PrimaryPasswordDialogs::unlockFailureText(int result)
+{
+    const CredentialStore::UnlockError error = CredentialStore::unlockError(result);
+    qInfo().noquote() << "Saved logins: the primary password did not open them:"
+                      << CredentialStore::unlockErrorString(error);
+    switch (error) {
+    case CredentialStore::UnlockError::WrongPassword:
+        return interfaceText(TextId::IncorrectPrimaryPassword);
+    case CredentialStore::UnlockError::Damaged:
+        // Not "incorrect": that would send the player to the reset, which deletes every login.
+        return interfaceText(TextId::SavedLoginsDamaged);
+    default:
+        return interfaceText(TextId::ErrorLoadingCredentials);
+    }
+}
+
 void PrimaryPasswordDialogs::recordFunnelStep(const QString &step)
 {
     Tracking::instance()->addFunnelEvent(step);
@@ -272,15 +343,21 @@ void PrimaryPasswordDialogs::onSetClicked()
         return;
     }
     setErrorLabel->clear();
-    const int result = m_store->setPrimaryPassword(setNewEdit->text());
+    const QString password = setNewEdit->text();
+    const int result = runBusy(setDialog, interfaceText(TextId::ProtectingSavedLogins),
+                               [this, password](QObject *context, const CredentialStore::Completion &done) {
+                                   m_store->setPrimaryPasswordAsync(password, context, done);
+                               });
+    if (result < 0)
+        return;
     if (result == 0) {
         setDialog->close();
         recordFunnelStep(FunnelStep::MasterOptout);
         m_store->setUnlocked(true);
         m_store->setHasPrimaryPassword(true);
         runPending(onGranted);
-    } else if (result != 1) {
-        // The saved logins could not be read, so nothing was re-enciphered.
+    } else {
+        // The saved logins could not be read or written, so nothing was sealed again.
         setErrorLabel->setText(interfaceText(TextId::ErrorLoadingCredentials));
     }
     recordFunnelStep(FunnelStep::MasterSelected);
@@ -296,13 +373,20 @@ void PrimaryPasswordDialogs::onSetCancelClicked()
 
 void PrimaryPasswordDialogs::onEnterOkClicked()
 {
-    const int result = m_store->verifyPrimaryPassword(enterEdit->text());
+    const QString password = enterEdit->text();
+    const int result = runBusy(enterDialog, interfaceText(TextId::CheckingPrimaryPassword),
+                               [this, password](QObject *context, const CredentialStore::Completion &done) {
+                                   m_store->verifyPrimaryPasswordAsync(password, context, done);
+                               });
+    if (result < 0)
+        return;
     if (result == 0) {
         enterDialog->close();
         m_store->setUnlocked(true);
         runPending(onGranted);
-    } else if (enterErrorLabel) {
-        enterErrorLabel->setText(interfaceText(TextId::IncorrectPrimaryPassword));
+    } else {
+        enterErrorLabel->setText(unlockFailureText(result));
+        enterEdit->setFocus(Qt::OtherFocusReason);
     }
     recordFunnelStep(FunnelStep::MasterSelected);
 }
@@ -331,12 +415,22 @@ void PrimaryPasswordDialogs::onForgotClicked()
     box.close();
 }
 
+int PrimaryPasswordDialogs::verifyInManageDialog()
+{
+    const QString password = manageCurrentEdit->text();
+    const int result = runBusy(manageDialog, interfaceText(TextId::CheckingPrimaryPassword),
+                               [this, password](QObject *context, const CredentialStore::Completion &done) {
+                                   m_store->verifyPrimaryPasswordAsync(password, context, done);
+                               });
+    if (result > 0)
+        manageCurrentErrorLabel->setText(unlockFailureText(result));
+    return result;
+}
+
 void PrimaryPasswordDialogs::onChangeClicked()
 {
-    if (m_store->verifyPrimaryPassword(manageCurrentEdit->text()) != 0) {
-        manageCurrentErrorLabel->setText(interfaceText(TextId::IncorrectPrimaryPassword));
+    if (verifyInManageDialog() != 0)
         return;
-    }
     manageCurrentErrorLabel->clear();
     manageNewErrorLabel->clear();
     if (manageNewEdit->text().isEmpty()) {
@@ -348,22 +442,24 @@ void PrimaryPasswordDialogs::onChangeClicked()
         return;
     }
     manageNewErrorLabel->clear();
-    const int result = m_store->setPrimaryPassword(manageNewEdit->text());
+    const QString password = manageNewEdit->text();
+    const int result = runBusy(manageDialog, interfaceText(TextId::ProtectingSavedLogins),
+                               [this, password](QObject *context, const CredentialStore::Completion &done) {
+                                   m_store->setPrimaryPasswordAsync(password, context, done);
+                               });
     if (result == 0) {
         manageDialog->close();
         m_store->setUnlocked(true);
         m_store->setHasPrimaryPassword(true);
-    } else if (result != 1) {
+    } else if (result > 0) {
         manageNewErrorLabel->setText(interfaceText(TextId::ErrorLoadingCredentials));
     }
 }
 
 void PrimaryPasswordDialogs::onRemoveClicked()
 {
-    if (m_store->verifyPrimaryPassword(manageCurrentEdit->text()) != 0) {
-        manageCurrentErrorLabel->setText(interfaceText(TextId::IncorrectPrimaryPassword));
+    if (verifyInManageDialog() != 0)
         return;
-    }
     manageCurrentErrorLabel->clear();
 
     QMessageBox box;
@@ -376,8 +472,11 @@ void PrimaryPasswordDialogs::onRemoveClicked()
     box.exec();
 
     if (box.clickedButton() == removeIt && manageDialog) {
-        if (m_store->removePrimaryPassword() == 0)
+        const int result = m_store->removePrimaryPassword();
+        if (result == 0)
             manageDialog->close();
+        else if (result == CredentialStore::SystemStoreUnavailable)
+            manageCurrentErrorLabel->setText(interfaceText(TextId::CredentialStoreNotAnswering));
         else
             manageCurrentErrorLabel->setText(interfaceText(TextId::ErrorLoadingCredentials));
     }

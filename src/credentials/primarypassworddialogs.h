@@ -8,6 +8,7 @@
 class CredentialStore;
 class QLabel;
 class QLineEdit;
+class QObject;
 class QPushButton;
 
 // The set, enter and manage dialogs of the primary password, built once and reused, and the
@@ -41,10 +42,19 @@ private:
     void buildEnterDialog();
     void buildManageDialog();
     void runPending(Action &action);
+    using Start = std::function<void(QObject *context, const std::function<void(int)> &done)>;
+    // Runs a primary-password derivation off the GUI thread; meanwhile the dialog shows that it
+    // works and takes no input, and the event loop keeps turning. The result, or -1 when the
+    // dialog went away.
+    int runBusy(QDialog *dialog, const QString &workingText, const Start &start);
+    static void setBusy(QDialog *dialog, bool busy, const QString &workingText = QString());
+    static QString unlockFailureText(int result);
     void onSetClicked();
     void onSetCancelClicked();
     void onEnterOkClicked();
     void onForgotClicked();
+    // The current password of the manage dialog; its error line shows why when it is refused.
+    int verifyInManageDialog();
     void onChangeClicked();
     void onRemoveClicked();
     static void recordFunnelStep(const QString &step);

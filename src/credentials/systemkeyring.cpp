@@ -1,6 +1,7 @@
 #include "credentials/systemkeyring.h"
 
 #include "credentials/sodiumsupport.h"
+#include "platform/credentialstoreprobe.h"
 
 #include <QByteArray>
 #include <QEventLoop>
@@ -131,14 +132,22 @@ SystemKeyring::Status SystemKeyring::finish(int keychainError, const QString &er
         case QKeychain::AccessDeniedByUser:
             status = Denied;
             break;
+        case QKeychain::NoBackendAvailable:
+        case QKeychain::NotImplemented:
+            status = NoStore;
+            break;
         default:
-            status = Unavailable;
+            // QtKeychain reports a missing Secret Service like any other error; the bus answered
+            // quickly, so asking it which services exist does not hang.
+            status = systemCredentialStoreExists() ? Unavailable : NoStore;
             break;
         }
     }
-    if (status == Unavailable && !fallbackLogged.exchange(true)) {
+    if (status == NoStore && !fallbackLogged.exchange(true)) {
         qCWarning(lcKeyring).noquote() << "Saved logins: no system credential store (" + m_lastErrorText
                 + "); the key is kept in the settings file";
+    } else if (status == Unavailable) {
+        qCWarning(lcKeyring).noquote() << "Saved logins: the system credential store failed (" + m_lastErrorText + ")";
     }
     return status;
 }

@@ -10,8 +10,10 @@
 // for at most the time-out and then reports Unavailable; a job still running after that finishes
 // on its own and deletes itself.
 //
-// Where the store answers Unavailable the caller keeps the key in the settings file instead
-// (CredentialSettings::PlainDataKeyKey, as DataKey::toBase64()); the first Unavailable answer in a process logs that once.
+// Only where there is no store at all (NoStore) may the caller keep the key in the settings file
+// instead (CredentialSettings::PlainDataKeyKey, as DataKey::toBase64()); the first NoStore answer in
+// a process logs that once. A store that fails or does not answer in time is Unavailable: the key
+// must then wait, never go into the file.
 class SystemKeyring
 {
 public:
@@ -19,7 +21,9 @@ public:
         Ok,          // done; for load(), the key was there
         NotFound,    // the store answered and holds no such entry
         Denied,      // the user refused access: not a reason to fall back to the settings file
-        Unavailable, // no store, an error, a malformed entry or no answer in time
+        Unavailable, // an error, a malformed entry or no answer in time: try again later
+        NoStore,     // the system has no credential store at all (QtKeychain has no back end,
+                     // no Secret Service on the session bus)
     };
 
     static constexpr int DefaultTimeoutMs = 5000;
@@ -39,7 +43,7 @@ public:
     // QtKeychain's error text of the last call (it never contains the key).
     QString lastErrorText() const { return m_lastErrorText; }
     // Whether a store answered the last call at all (Ok, NotFound or Denied).
-    static bool answered(Status status) { return status != Unavailable; }
+    static bool answered(Status status) { return status != Unavailable && status != NoStore; }
 
 private:
     Status finish(int keychainError, const QString &errorText, bool finished);

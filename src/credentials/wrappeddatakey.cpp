@@ -117,7 +117,8 @@ DataKey WrappedDataKey::unwrap(const QString &text, const QString &primaryPasswo
     const auto *bytes = reinterpret_cast<const unsigned char *>(stored.constData());
     unsigned char wrappingKey[KeyLength];
     if (!deriveKey(wrappingKey, primaryPassword, bytes + SaltOffset, cost)) {
-        setError(error, CredentialCipher::IntegrityFailed);
+        // Not a wrong password: saying so would invite the reset that deletes every login.
+        setError(error, CredentialCipher::NoKeySet);
         return DataKey();
     }
     unsigned char plain[DataKey::Size];
@@ -150,4 +151,11 @@ bool WrappedDataKey::isVersion4(const QString &text)
     QByteArray stored;
     Cost cost;
     return decode(text, &stored, &cost);
+}
+
+bool WrappedDataKey::isReadable(const QString &text, const Cost &ceiling)
+{
+    QByteArray stored;
+    Cost cost;
+    return decode(text, &stored, &cost) && costWithin(cost, ceiling);
 }

@@ -24,7 +24,7 @@
 // a wrong password does. This text is also the verifier of the primary password: only the right
 // password opens it, and nothing of known content is ever enciphered under the data key or the
 // wrapping key. The cost travels with the text, so raising defaultCost() later still reads old
-// texts; changing the primary password writes a new text and leaves the saved values alone.
+// texts.
 class WrappedDataKey
 {
 public:
@@ -51,21 +51,26 @@ public:
     static Cost defaultCost() { return Cost { 3, 128 * 1024 }; }
     // Argon2id's own lower bounds (1 pass, 8 KiB); tests wrap at about this cost.
     static Cost minimumCost() { return Cost { 1, 8 }; }
-    // The most a stored text may ask for before it is refused unread: eight times the default
-    // memory, so that a raised default still fits, while a damaged header cannot make an unlock
-    // allocate gigabytes.
-    static Cost maximumCost() { return Cost { 32, 1024 * 1024 }; }
+    // The most a stored text may ask for before it is refused unread as damaged: twice the
+    // default passes over four times its memory, so that the default can still be raised, while
+    // an edited or damaged header costs at most about eight default unlocks (some 4 s, 512 MiB)
+    // instead of half a minute and a gigabyte.
+    static Cost maximumCost() { return Cost { 6, 512 * 1024 }; }
 
     // Empty string and NoKeySet for a null key, UnknownVersion for a cost outside
-    // minimumCost()..maximumCost().
+    // minimumCost()..maximumCost(). Thread-safe: it may run off the GUI thread.
     static QString wrap(const DataKey &key, const QString &primaryPassword, const Cost &cost = defaultCost(),
                         CredentialCipher::CipherError *error = nullptr);
     // The data key, or a null key with error UnknownVersion (not this format, or a cost outside
-    // minimumCost()..ceiling) or IntegrityFailed (wrong password, changed bytes).
+    // minimumCost()..ceiling: damaged), IntegrityFailed (wrong password, changed bytes) or NoKeySet
+    // (Argon2id could not run, e.g. out of memory). Thread-safe: it may run off the GUI thread.
     static DataKey unwrap(const QString &text, const QString &primaryPassword,
                           CredentialCipher::CipherError *error = nullptr, const Cost &ceiling = maximumCost());
     // The cost stored in text, without the password (to see whether it should be wrapped anew at
     // a higher default).
     static bool readCost(const QString &text, Cost *cost);
     static bool isVersion4(const QString &text);
+    // Whether text is this format with a cost that unwrap() accepts under ceiling; when not, the
+    // text is damaged whatever the password, and no Argon2id needs to run to tell.
+    static bool isReadable(const QString &text, const Cost &ceiling = maximumCost());
 };

@@ -311,6 +311,30 @@
         <translation>Einfügen</translation>
     </message>
     <message>
+        <source>Checking the Primary Password, please wait...</source>
+        <translation>Das Hauptpasswort wird geprüft, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Protecting your saved logins, please wait...</source>
+        <translation>Ihre gespeicherten Zugangsdaten werden geschützt, bitte warten...</translation>
+    </message>
+    <message>
+        <source>The saved logins are damaged and cannot be opened. This does not mean that the Primary Password is wrong.</source>
+        <translation>Die gespeicherten Zugangsdaten sind beschädigt und können nicht geöffnet werden. Das bedeutet nicht, dass das Hauptpasswort falsch ist.</translation>
+    </message>
+    <message>
+        <source>The system&apos;s credential store did not answer or refused access, so nothing was saved. Make sure that it is running and unlocked, then try again.</source>
+        <translation>Der Anmeldedatenspeicher des Systems hat nicht geantwortet oder den Zugriff verweigert, daher wurde nichts gespeichert. Stellen Sie sicher, dass er läuft und entsperrt ist, und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>Protect Your Primary Password</source>
+        <translation>Schützen Sie Ihr Hauptpasswort</translation>
+    </message>
+    <message>
+        <source>Your saved logins are now stored in a stronger format. Copies of the settings file written by earlier versions of the launcher (for example in backups) still reveal your Primary Password to anyone who has them. If such a copy may exist, change your Primary Password now.</source>
+        <translation>Ihre gespeicherten Zugangsdaten werden jetzt in einem sichereren Format gespeichert. Kopien der Einstellungsdatei, die frühere Versionen des Launchers geschrieben haben (zum Beispiel in Sicherungen), verraten Ihr Hauptpasswort weiterhin jedem, der sie besitzt. Wenn es eine solche Kopie geben kann, ändern Sie Ihr Hauptpasswort jetzt.</translation>
+    </message>
+    <message>
         <source>Render process normal exit</source>
         <translation>Renderprozess normal beendet</translation>
     </message>

@@ -311,6 +311,30 @@
         <translation>Coller</translation>
     </message>
     <message>
+        <source>Checking the Primary Password, please wait...</source>
+        <translation>Vérification du mot de passe principal, veuillez patienter...</translation>
+    </message>
+    <message>
+        <source>Protecting your saved logins, please wait...</source>
+        <translation>Protection de vos identifiants enregistrés, veuillez patienter...</translation>
+    </message>
+    <message>
+        <source>The saved logins are damaged and cannot be opened. This does not mean that the Primary Password is wrong.</source>
+        <translation>Les identifiants enregistrés sont endommagés et ne peuvent pas être ouverts. Cela ne signifie pas que le mot de passe principal est incorrect.</translation>
+    </message>
+    <message>
+        <source>The system&apos;s credential store did not answer or refused access, so nothing was saved. Make sure that it is running and unlocked, then try again.</source>
+        <translation>Le gestionnaire d&apos;identifiants du système n&apos;a pas répondu ou a refusé l&apos;accès : rien n&apos;a été enregistré. Vérifiez qu&apos;il est en cours d&apos;exécution et déverrouillé, puis réessayez.</translation>
+    </message>
+    <message>
+        <source>Protect Your Primary Password</source>
+        <translation>Protégez votre mot de passe principal</translation>
+    </message>
+    <message>
+        <source>Your saved logins are now stored in a stronger format. Copies of the settings file written by earlier versions of the launcher (for example in backups) still reveal your Primary Password to anyone who has them. If such a copy may exist, change your Primary Password now.</source>
+        <translation>Vos identifiants enregistrés sont désormais conservés dans un format plus sûr. Les copies du fichier de paramètres écrites par des versions antérieures du lanceur (par exemple dans des sauvegardes) révèlent toujours votre mot de passe principal à quiconque les possède. Si une telle copie peut exister, modifiez votre mot de passe principal maintenant.</translation>
+    </message>
+    <message>
         <source>Render process normal exit</source>
         <translation>Arrêt normal du processus de rendu</translation>
     </message>

@@ -82,6 +82,13 @@ const char *const kSourceTexts[interfaceTextCount] = {
     QT_TRANSLATE_NOOP("QObject", "Stop"),
     QT_TRANSLATE_NOOP("QObject", "Copy"),
     QT_TRANSLATE_NOOP("QObject", "Paste"),
+    QT_TRANSLATE_NOOP("QObject", "Checking the Primary Password, please wait..."),
+    QT_TRANSLATE_NOOP("QObject", "Protecting your saved logins, please wait..."),
+    QT_TRANSLATE_NOOP("QObject", "The saved logins are damaged and cannot be opened. This does not mean that the Primary Password is wrong."),
+    QT_TRANSLATE_NOOP("QObject", "The system's credential store did not answer or refused access, so nothing was saved. Make sure that it is running and unlocked, then try again."),
+    QT_TRANSLATE_NOOP("QObject", "Retry"),
+    QT_TRANSLATE_NOOP("QObject", "Protect Your Primary Password"),
+    QT_TRANSLATE_NOOP("QObject", "Your saved logins are now stored in a stronger format. Copies of the settings file written by earlier versions of the launcher (for example in backups) still reveal your Primary Password to anyone who has them. If such a copy may exist, change your Primary Password now."),
 };
 }
 

@@ -81,9 +81,16 @@ enum class TextId {
     Stop = 75,
     Copy = 76,
     Paste = 77,
+    CheckingPrimaryPassword = 78,
+    ProtectingSavedLogins = 79,
+    SavedLoginsDamaged = 80,
+    CredentialStoreNotAnswering = 81,
+    Retry = 82,
+    EarlierLaunchersTitle = 83,
+    EarlierLaunchersNote = 84,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 77), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 84), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -92,4 +99,4 @@ inline QString interfaceText(TextId id)
 }
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 77;
+constexpr int interfaceTextCount = 84;

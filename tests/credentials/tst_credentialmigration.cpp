@@ -1,9 +1,13 @@
 #include "credentialtestsupport.h"
 #include "credentials/datakeyvault.h"
+#include "credentials/primarypassworddialogs.h"
 #include "credentials/systemkeyring.h"
+#include "texts/interfacetext.h"
 
+#include "modalanswerer.h"
 #include "testsettings.h"
 
+#include <QDialog>
 #include <QProcess>
 #include <QtTest>
 #include <memory>
@@ -23,8 +27,14 @@ private slots:
     void version3SettingsMigrate_data();
     void version3SettingsMigrate();
     void wrongPrimaryPasswordLeavesVersion3Alone();
-    void changingPrimaryPasswordRewrapsOnly();
+    void changingPrimaryPasswordSealsUnderNewKey();
     void removingPrimaryPasswordMovesTheKey();
+    void oldCopyOpensNothingSavedLater_data();
+    void oldCopyOpensNothingSavedLater();
+    void flagWithoutVerifierRefusesEveryPassword_data();
+    void flagWithoutVerifierRefusesEveryPassword();
+    void earlierLauncherNoteOnce_data();
+    void earlierLauncherNoteOnce();
     void unavailableKeyIsNeverReplaced();
 
 private:
@@ -33,6 +43,9 @@ private:
     void writeVersion3Settings(const QString &primaryPassword);
     static QString location();
     static QStringList storedValues();
+    // The data key as a copy of the settings file (with the credential store beside it) gives it
+    // away: in the clear, from the credential store, or unwrapped by the primary password.
+    static DataKey currentDataKey(const QString &primaryPassword);
 
     std::unique_ptr<TestSettings> m_settings;
 };
@@ -86,6 +99,14 @@ QString TestCredentialMigration::location()
     QSettings settings;
     settings.beginGroup(CredentialSettings::DataKeyLocationGroup);
     return settings.value(CredentialSettings::DataKeyLocationKey).toString();
+}
+
+DataKey TestCredentialMigration::currentDataKey(const QString &primaryPassword)
+{
+    CredentialCipher::CipherError error = CredentialCipher::NoError;
+    if (DataKeyVault::location() == DataKeyVault::Location::Primary)
+        return DataKeyVault::unwrap(primaryPassword, &error);
+    return DataKeyVault::loadUnprotected(&error);
 }
 
 QStringList TestCredentialMigration::storedValues()
@@ -158,7 +179,7 @@ void TestCredentialMigration::wrongPrimaryPasswordLeavesVersion3Alone()
     QCOMPARE(m_settings->rawContents(), before);
 }
 
-void TestCredentialMigration::changingPrimaryPasswordRewrapsOnly()
+void TestCredentialMigration::changingPrimaryPasswordSealsUnderNewKey()
 {
     PasswordManager store;
     saveUnderPrimaryPassword(store, QStringLiteral("first"));
@@ -172,8 +193,10 @@ void TestCredentialMigration::changingPrimaryPasswordRewrapsOnly()
 
     QCOMPARE(store.store()->verifyPrimaryPassword(QStringLiteral("first")), 0);
     QCOMPARE(store.store()->setPrimaryPassword(QStringLiteral("second")), 0);
-    // The values are as they were; only the key's wrapping changed.
-    QCOMPARE(storedValues(), values);
+    // Every value sealed again, under a new key that only the new password opens.
+    const QStringList resealed = storedValues();
+    for (int i = 0; i < values.size(); ++i)
+        QVERIFY(resealed.at(i) != values.at(i));
     QCOMPARE(storedLoginsUnder(QStringLiteral("second")), kLogins);
     PasswordManager later;
     QCOMPARE(later.store()->verifyPrimaryPassword(QStringLiteral("first")), int(CredentialCipher::IntegrityFailed));
@@ -189,12 +212,193 @@ void TestCredentialMigration::removingPrimaryPasswordMovesTheKey()
 
     QCOMPARE(store.store()->removePrimaryPassword(), 0);
     QVERIFY(!store.store()->hasPrimaryPassword());
-    QCOMPARE(storedValues(), values);
+    const QStringList resealed = storedValues();
+    for (int i = 0; i < values.size(); ++i)
+        QVERIFY(resealed.at(i) != values.at(i));
     QCOMPARE(location(), keyringPresent() ? QStringLiteral("keyring") : QStringLiteral("settings"));
     QVERIFY(!m_settings->rawContents().contains(CredentialSettings::WrappedDataKeyKey.toLatin1()));
     PasswordManager later;
     QCOMPARE(later.store()->loadCredentials(true), 0);
     QCOMPARE(later.store()->credentials(), kLogins);
+}
+
+void TestCredentialMigration::oldCopyOpensNothingSavedLater_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("set") << QString() << QStringLiteral("second");
+    QTest::newRow("change") << QStringLiteral("first") << QStringLiteral("second");
+    QTest::newRow("remove") << QStringLiteral("first") << QString();
+}
+
+// Whoever kept a copy of the file from before the change (the key in the clear, in the credential
+// store, or under an old and perhaps weak primary password) opens nothing saved after it.
+void TestCredentialMigration::oldCopyOpensNothingSavedLater()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    const Credential dave(QStringLiteral("dave"), QStringLiteral("pw-dave"));
+    PasswordManager store;
+    CredentialStore *credentials = store.store();
+    for (const Credential &login : kLogins)
+        QCOMPARE(credentials->addCredential(login.first, login.second), 0);
+    if (!before.isEmpty()) {
+        QCOMPARE(credentials->setPrimaryPassword(before), 0);
+        QVERIFY(credentials->hasPrimaryPassword());
+        QCOMPARE(credentials->verifyPrimaryPassword(before), 0);
+    }
+    const DataKey oldKey = currentDataKey(before);
+    QVERIFY(!oldKey.isNull());
+    QCOMPARE(readStoredLogins(oldKey, 0), kLogins);
+
+    if (after.isEmpty())
+        QCOMPARE(credentials->removePrimaryPassword(), 0);
+    else
+        QCOMPARE(credentials->setPrimaryPassword(after), 0);
+    QCOMPARE(credentials->hasPrimaryPassword(), !after.isEmpty());
+    QCOMPARE(credentials->addCredential(dave.first, dave.second), 0);
+
+    const QList<Credential> expected = kLogins + QList<Credential>{dave};
+    const DataKey newKey = currentDataKey(after);
+    QVERIFY(!newKey.isNull());
+    QVERIFY(newKey != oldKey);
+    QCOMPARE(readStoredLogins(newKey, 0), expected);
+    for (int i = 0; i < expected.size(); ++i) {
+        CredentialCipher::CipherError error = CredentialCipher::NoError;
+        QCOMPARE(CredentialSealV4::open(oldKey, storedPasswordValue(i), GameName, expected.at(i).first, &error), QString());
+        QCOMPARE(error, CredentialCipher::IntegrityFailed);
+    }
+    QVERIFY(!m_settings->rawContents().contains(oldKey.toBase64().toLatin1()));
+    if (keyringPresent() && before.isEmpty()) {
+        // The credential store's entry went once the wrapped key was written.
+        DataKey gone;
+        QCOMPARE(SystemKeyring(QStringLiteral("Veltrix GmbH"), GameName).load(&gone), SystemKeyring::NotFound);
+    }
+
+    PasswordManager later;
+    if (after.isEmpty())
+        QCOMPARE(later.store()->loadCredentials(true), 0);
+    else
+        QCOMPARE(later.store()->verifyPrimaryPassword(after), 0);
+    QCOMPARE(later.store()->credentials(), expected);
+}
+
+void TestCredentialMigration::flagWithoutVerifierRefusesEveryPassword_data()
+{
+    QTest::addColumn<QString>("version3Primary");
+    QTest::addColumn<bool>("version3Logins");
+    QTest::newRow("flag only") << QString() << false;
+    QTest::newRow("logins under a primary password") << QStringLiteral("Correct Horse 7") << true;
+    QTest::newRow("logins under the built-in key") << QString() << true;
+}
+
+// With the primary-password flag left but the verifier gone (a damaged or edited version-3 file),
+// no password is right, and no key is ever kept unprotected while the flag stands.
+void TestCredentialMigration::flagWithoutVerifierRefusesEveryPassword()
+{
+    QFETCH(QString, version3Primary);
+    QFETCH(bool, version3Logins);
+    if (version3Logins)
+        writeVersion3Settings(version3Primary);
+    {
+        QSettings settings;
+        settings.remove(CredentialSettings::VerifierGroup);
+        settings.beginGroup(CredentialSettings::PrimaryPasswordGroup);
+        settings.setValue(CredentialSettings::PrimaryPasswordKey, true);
+    }
+    const QByteArray before = m_settings->rawContents();
+
+    PasswordManager store;
+    CredentialStore *credentials = store.store();
+    for (const QString &candidate : {QString(), QStringLiteral("anything"), QStringLiteral("Correct Horse 7")}) {
+        const int result = credentials->verifyPrimaryPassword(candidate);
+        QCOMPARE(result, int(CredentialCipher::UnknownVersion));
+        QCOMPARE(CredentialStore::unlockError(result), CredentialStore::UnlockError::Damaged);
+    }
+    QVERIFY(!credentials->isUnlocked());
+
+    // Even a store that took itself for unlocked never writes a key in the clear.
+    credentials->setUnlocked(true);
+    credentials->setPendingLogin(QStringLiteral("dave"), QStringLiteral("pw-dave"));
+    QVERIFY(credentials->storePendingLogin(GameName) != 0);
+    QVERIFY(credentials->addCredential(QStringLiteral("erin"), QStringLiteral("pw-erin")) != 0);
+    const QByteArray raw = m_settings->rawContents();
+    QVERIFY(!raw.contains(CredentialSettings::PlainDataKeyKey.toLatin1()));
+    QVERIFY(!raw.contains(CredentialSettings::DataKeyLocationKey.toLatin1()));
+    QCOMPARE(raw, before);
+    if (keyringPresent()) {
+        DataKey none;
+        QCOMPARE(SystemKeyring(QStringLiteral("Veltrix GmbH"), GameName).load(&none), SystemKeyring::NotFound);
+    }
+}
+
+void TestCredentialMigration::earlierLauncherNoteOnce_data()
+{
+    QTest::addColumn<QString>("primaryPassword");
+    QTest::newRow("primary password") << QStringLiteral("Correct Horse 7");
+    QTest::newRow("built-in key") << QString();
+}
+
+// A version-3 file gives its primary password away; after moving logins kept under one, the
+// player is told so once and may change it at once.
+void TestCredentialMigration::earlierLauncherNoteOnce()
+{
+    QFETCH(QString, primaryPassword);
+    writeVersion3Settings(primaryPassword);
+    const QString noteTitle = interfaceText(TextId::EarlierLaunchersTitle);
+
+    {
+        PasswordManager store;
+        std::unique_ptr<ModalAnswerer> note;
+        int granted = 0;
+        if (primaryPassword.isEmpty()) {
+            QCOMPARE(store.store()->loadCredentials(true), 0);
+            ++granted;
+            note = std::make_unique<ModalAnswerer>([](QWidget *box) { ModalAnswerer::rejectDialog(box); }, 1000);
+        } else {
+            ModalAnswerer enter([&](QWidget *dialog) {
+                edit(dialog, "enterEdit")->setText(primaryPassword);
+                // Armed now: the note comes once the enter dialog has gone.
+                note = std::make_unique<ModalAnswerer>([](QWidget *box) {
+                    ModalAnswerer::clickButton(box, interfaceText(TextId::ChangePrimaryPassword));
+                });
+                ModalAnswerer::clickButton(dialog, interfaceText(TextId::Ok));
+            });
+            store.requestAccess([&] { ++granted; }, [] {}, false);
+            QVERIFY(enter.answered());
+        }
+        QCOMPARE(granted, 1);
+        QCOMPARE(store.store()->credentials(), kLogins);
+        QVERIFY(!m_settings->rawContents().contains("d2d773c8732aca927d6983a83a905bb1"));
+        if (primaryPassword.isEmpty()) {
+            QTest::qWait(1200);
+            QVERIFY(!note->answered());
+            QVERIFY(!store.store()->earlierLauncherNoteDue());
+            return;
+        }
+        QTRY_VERIFY(note->answered());
+        QCOMPARE(note->seenTitle(), noteTitle);
+        QCOMPARE(note->seenText(), interfaceText(TextId::EarlierLaunchersNote));
+        QVERIFY(!store.store()->earlierLauncherNoteDue());
+        // "Change Primary Password" opens the dialog that changes it.
+        QDialog *manage = store.primaryPasswordDialogs()->managePasswordDialog();
+        QTRY_VERIFY(manage->isVisible());
+        manage->close();
+    }
+
+    // Later unlocks say nothing more.
+    PasswordManager later;
+    std::unique_ptr<ModalAnswerer> none;
+    ModalAnswerer enter([&](QWidget *dialog) {
+        edit(dialog, "enterEdit")->setText(primaryPassword);
+        none = std::make_unique<ModalAnswerer>([](QWidget *box) { ModalAnswerer::rejectDialog(box); }, 1000);
+        ModalAnswerer::clickButton(dialog, interfaceText(TextId::Ok));
+    });
+    later.requestAccess([] {}, [] {}, false);
+    QVERIFY(enter.answered());
+    QVERIFY(later.store()->isUnlocked());
+    QTest::qWait(1200);
+    QVERIFY(!none->answered());
 }
 
 void TestCredentialMigration::unavailableKeyIsNeverReplaced()

@@ -5,8 +5,14 @@
 #include "modalanswerer.h"
 #include "testsettings.h"
 
+#include "texts/interfacetext.h"
+
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtEndian>
 #include <QtTest>
 #include <memory>
 
@@ -26,6 +32,9 @@ private slots:
     void wrongCurrentPasswordComesFirst_data();
     void wrongCurrentPasswordComesFirst();
     void dialogTexts();
+    void damagedKeyIsNotAWrongPassword_data();
+    void damagedKeyIsNotAWrongPassword();
+    void derivationRunsOffTheGuiThread();
 
 private:
     std::unique_ptr<TestSettings> m_settings;
@@ -59,6 +68,7 @@ void TestPrimaryPasswordDialogs::initTestCase()
 
 void TestPrimaryPasswordDialogs::init()
 {
+    DataKeyVault::setWrapCost(WrappedDataKey::minimumCost());
     m_settings->clear();
     setUserId();
     m_funnel->clear();
@@ -325,6 +335,172 @@ void TestPrimaryPasswordDialogs::dialogTexts()
     QCOMPARE(edit(dialogs->enterPasswordDialog(), "enterEdit")->placeholderText(), QStringLiteral("Enter Primary Password"));
     QCOMPARE(dialogs->setPasswordDialog()->findChild<QLabel *>(QStringLiteral("setErrorLabel"))->styleSheet(),
              QStringLiteral("QLabel { color : red; }"));
+}
+
+namespace {
+QString wrappedKeyText()
+{
+    return DataKeyVault::wrappedText();
+}
+
+void setWrappedKeyText(const QString &text)
+{
+    QSettings settings;
+    settings.beginGroup(CredentialSettings::WrappedDataKeyGroup);
+    if (text.isNull())
+        settings.remove(QString());
+    else
+        settings.setValue(CredentialSettings::WrappedDataKeyKey, text);
+}
+
+// The wrapped key with its stored cost replaced.
+QString withCost(const QString &wrapped, quint32 opsLimit, quint32 memLimitKiB)
+{
+    QByteArray bytes = QByteArray::fromBase64(wrapped.toLatin1());
+    qToBigEndian<quint32>(opsLimit, bytes.data() + 2);
+    qToBigEndian<quint32>(memLimitKiB, bytes.data() + 6);
+    return QString::fromLatin1(bytes.toBase64());
+}
+} // namespace
+
+void TestPrimaryPasswordDialogs::damagedKeyIsNotAWrongPassword_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("attempt");
+    QTest::addColumn<int>("unlockError");
+    const int damaged = int(CredentialStore::UnlockError::Damaged);
+    const WrappedDataKey::Cost ceiling = WrappedDataKey::maximumCost();
+    QTest::newRow("wrong password") << "none" << "wrong" << int(CredentialStore::UnlockError::WrongPassword);
+    // What the earlier ceiling still accepted: half a minute and a gigabyte per attempt.
+    QTest::newRow("32 passes over 1 GiB") << "cost 32 1048576" << "right" << damaged;
+    QTest::newRow("one pass too many") << QStringLiteral("cost %1 64").arg(ceiling.opsLimit + 1) << "right" << damaged;
+    QTest::newRow("1 KiB too much memory") << QStringLiteral("cost 1 %1").arg(ceiling.memLimitKiB + 1) << "right"
+                                           << damaged;
+    QTest::newRow("no passes") << "cost 0 64" << "right" << damaged;
+    QTest::newRow("below 8 KiB") << "cost 1 4" << "right" << damaged;
+    QTest::newRow("truncated") << "truncate" << "right" << damaged;
+    QTest::newRow("not Base64") << "garble" << "right" << damaged;
+    QTest::newRow("missing") << "remove" << "right" << damaged;
+    QTest::newRow("missing, wrong password") << "remove" << "wrong" << damaged;
+}
+
+// A wrapped key that no password can open (cost or length out of range, unreadable) is refused as
+// damaged at once, without Argon2id, and the player is not told that the password was wrong.
+void TestPrimaryPasswordDialogs::damagedKeyIsNotAWrongPassword()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, attempt);
+    QFETCH(int, unlockError);
+    {
+        PasswordManager writer;
+        QCOMPARE(writer.store()->addCredential(kAlice.first, kAlice.second), 0);
+        QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("right")), 0);
+    }
+    const QString wrapped = wrappedKeyText();
+    const QStringList parts = damage.split(QLatin1Char(' '));
+    if (parts.first() == QLatin1String("cost"))
+        setWrappedKeyText(withCost(wrapped, parts.at(1).toUInt(), parts.at(2).toUInt()));
+    else if (damage == QLatin1String("truncate"))
+        setWrappedKeyText(wrapped.left(wrapped.size() - 8));
+    else if (damage == QLatin1String("garble"))
+        setWrappedKeyText(QStringLiteral("!") + wrapped.mid(1));
+    else if (damage == QLatin1String("remove"))
+        setWrappedKeyText(QString());
+    const QByteArray before = m_settings->rawContents();
+
+    PasswordManager store;
+    QElapsedTimer clock;
+    clock.start();
+    const int result = store.store()->verifyPrimaryPassword(attempt);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(int(CredentialStore::unlockError(result)), unlockError);
+    QVERIFY(!CredentialStore::unlockErrorString(CredentialStore::unlockError(result)).isEmpty());
+
+    QString shown;
+    int granted = 0;
+    ModalAnswerer enter([&](QWidget *d) {
+        typeAndClick(d, {{"enterEdit", attempt}}, QStringLiteral("Ok"));
+        shown = labelText(d, "enterErrorLabel");
+        ModalAnswerer::rejectDialog(d);
+    });
+    store.requestAccess([&] { ++granted; }, [] {}, false);
+    QVERIFY(enter.answered());
+    QCOMPARE(granted, 0);
+    QCOMPARE(shown, unlockError == int(CredentialStore::UnlockError::Damaged)
+                        ? interfaceText(TextId::SavedLoginsDamaged)
+                        : interfaceText(TextId::IncorrectPrimaryPassword));
+    QVERIFY(shown != interfaceText(TextId::ErrorLoadingCredentials));
+    QCOMPARE(m_settings->rawContents(), before);
+}
+
+// Argon2id at a real cost runs on a worker: the dialog shows that it works and takes no input,
+// and the event loop keeps turning until the answer comes.
+void TestPrimaryPasswordDialogs::derivationRunsOffTheGuiThread()
+{
+    // Half the shipped cost: long enough to watch on any machine, short enough for the suite.
+    DataKeyVault::setWrapCost(WrappedDataKey::Cost{3, 64 * 1024});
+    {
+        PasswordManager writer;
+        QCOMPARE(writer.store()->addCredential(kAlice.first, kAlice.second), 0);
+        QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("right")), 0);
+    }
+
+    // The store's own form: it returns before the answer, which comes from the event loop.
+    {
+        PasswordManager store;
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] { ++ticks; });
+        ticker.start(5);
+        int result = -1;
+        int ticksAtAnswer = -1;
+        store.store()->verifyPrimaryPasswordAsync(QStringLiteral("right"), &ticker, [&](int value) {
+            result = value;
+            ticksAtAnswer = ticks;
+        });
+        QCOMPARE(result, -1);
+        QVERIFY(store.store()->isDeriving());
+        QTRY_COMPARE_WITH_TIMEOUT(result, 0, 10000);
+        QVERIFY2(ticksAtAnswer >= 3, qPrintable(QString::number(ticksAtAnswer)));
+        QVERIFY(!store.store()->isDeriving());
+        QCOMPARE(store.store()->credentials(), QList<Credential>{kAlice});
+    }
+
+    // The enter dialog while it waits.
+    PasswordManager store;
+    int ticks = 0;
+    int busyTicks = 0;
+    QString workingText;
+    QTimer ticker;
+    QPointer<QDialog> enterDialog;
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+        ++ticks;
+        if (!enterDialog)
+            return;
+        const auto *ok = ModalAnswerer::findButton(enterDialog, QStringLiteral("Ok"));
+        const auto *bar = enterDialog->findChild<QProgressBar *>();
+        const auto *label = enterDialog->findChild<QLabel *>(QStringLiteral("workingLabel"));
+        if (ok && !ok->isEnabled() && !edit(enterDialog, "enterEdit")->isEnabled() && bar && bar->isVisible()
+            && label && label->isVisible()) {
+            ++busyTicks;
+            workingText = label->text();
+        }
+    });
+    int granted = 0;
+    ModalAnswerer enter([&](QWidget *d) {
+        enterDialog = qobject_cast<QDialog *>(d);
+        ticker.start(5);
+        typeAndClick(d, {{"enterEdit", "right"}}, QStringLiteral("Ok"));
+        ticker.stop();
+    });
+    store.requestAccess([&] { ++granted; }, [] {}, false);
+    QVERIFY(enter.answered());
+    QCOMPARE(granted, 1);
+    QVERIFY2(busyTicks >= 3, qPrintable(QStringLiteral("%1 of %2").arg(busyTicks).arg(ticks)));
+    QCOMPARE(workingText, interfaceText(TextId::CheckingPrimaryPassword));
+    QVERIFY(!enterDialog->findChild<QProgressBar *>()->isVisible());
+    QVERIFY(ModalAnswerer::findButton(enterDialog, QStringLiteral("Ok"))->isEnabled());
+    QVERIFY(store.store()->isUnlocked());
 }
 
 QTEST_MAIN(TestPrimaryPasswordDialogs)

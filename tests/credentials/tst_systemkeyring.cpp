@@ -4,7 +4,8 @@
 //   absent   the session bus address names a socket that does not exist
 //   silent   it names a socket that accepts connections and never answers
 // The test sets the address itself for absent and silent (before anything opens the bus), so
-// no run ever reaches the user's own session or keyring.
+// no run ever reaches the user's own session or keyring. Only absent is "no store at all", where
+// the caller may keep the key in the settings file; silent is a store that fails.
 #include "credentials/datakey.h"
 #include "credentials/systemkeyring.h"
 
@@ -44,12 +45,15 @@ const QString Organisation = QStringLiteral("Launcher Test");
 constexpr int SilentTimeoutMs = 1500;
 
 int fallbackMessages = 0;
+int failureMessages = 0;
 QtMessageHandler previousHandler = nullptr;
 
 void countFallbackMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (message.contains(QLatin1String("no system credential store")))
         ++fallbackMessages;
+    if (message.contains(QLatin1String("credential store failed")))
+        ++failureMessages;
     previousHandler(type, context, message);
 }
 
@@ -203,7 +207,7 @@ void TestSystemKeyring::noStoreAnswersWithinTheWait()
     else
         status = keyring.remove();
     const qint64 elapsed = clock.elapsed();
-    QCOMPARE(status, SystemKeyring::Unavailable);
+    QCOMPARE(status, silent ? SystemKeyring::Unavailable : SystemKeyring::NoStore);
     QVERIFY(!SystemKeyring::answered(status));
     QVERIFY(loaded.isNull());
     QVERIFY(!keyring.lastErrorText().isEmpty());
@@ -219,10 +223,14 @@ void TestSystemKeyring::fallbackIsLoggedOncePerProcess()
         QCOMPARE(fallbackMessages, 0);
         return;
     }
-    // noStoreAnswersWithinTheWait made three calls; a few more change nothing.
+    // noStoreAnswersWithinTheWait made three calls; a few more change nothing. A store that does
+    // not answer is no reason to keep the key in the settings file, and is reported every time.
+    const bool silent = m_scenario == QLatin1String("silent");
+    const int failuresBefore = failureMessages;
     SystemKeyring keyring(Organisation, uniqueGame(), SilentTimeoutMs);
-    QCOMPARE(keyring.remove(), SystemKeyring::Unavailable);
-    QCOMPARE(fallbackMessages, 1);
+    QCOMPARE(keyring.remove(), silent ? SystemKeyring::Unavailable : SystemKeyring::NoStore);
+    QCOMPARE(fallbackMessages, silent ? 0 : 1);
+    QCOMPARE(failureMessages, failuresBefore + (silent ? 1 : 0));
 }
 
 QTEST_GUILESS_MAIN(TestSystemKeyring)

@@ -3,6 +3,7 @@
 #include "credentials/datakey.h"
 #include "credentials/wrappeddatakey.h"
 
+#include <QElapsedTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -25,6 +26,9 @@ private slots:
     void raisedCostStillUnwraps_data();
     void raisedCostStillUnwraps();
     void costAboveCeilingIsRefusedUnread();
+    void ceilingIsAFewDefaultUnlocks();
+    void outOfRangeCostIsRefusedAtOnce_data();
+    void outOfRangeCostIsRefusedAtOnce();
     void wrapRefusesCostOutsideBounds_data();
     void wrapRefusesCostOutsideBounds();
     void nullKeyIsNotWrapped();
@@ -219,6 +223,48 @@ void TestWrappedDataKey::costAboveCeilingIsRefusedUnread()
     QCOMPARE(error, CredentialCipher::UnknownVersion);
 }
 
+// A stored cost is accepted up to twice the default passes over four times its memory: room to
+// raise the default, while an edited header costs a few unlocks' time and memory, not a gigabyte.
+void TestWrappedDataKey::ceilingIsAFewDefaultUnlocks()
+{
+    const Cost ceiling = WrappedDataKey::maximumCost();
+    const Cost standard = WrappedDataKey::defaultCost();
+    QVERIFY(ceiling.opsLimit > standard.opsLimit);
+    QVERIFY(ceiling.memLimitKiB > standard.memLimitKiB);
+    QVERIFY(ceiling.opsLimit <= 2 * standard.opsLimit);
+    QVERIFY(ceiling.memLimitKiB <= 4 * standard.memLimitKiB);
+}
+
+void TestWrappedDataKey::outOfRangeCostIsRefusedAtOnce_data()
+{
+    QTest::addColumn<Cost>("stored");
+    const Cost ceiling = WrappedDataKey::maximumCost();
+    QTest::newRow("earlier ceiling, 32 passes over 1 GiB") << Cost { 32, 1024 * 1024 };
+    QTest::newRow("one pass above") << Cost { ceiling.opsLimit + 1, ceiling.memLimitKiB };
+    QTest::newRow("1 KiB above") << Cost { ceiling.opsLimit, ceiling.memLimitKiB + 1 };
+    QTest::newRow("4 GiB") << Cost { 1, 0xFFFFFFFFu };
+    QTest::newRow("no passes") << Cost { 0, 64 };
+}
+
+// Damaged, not a wrong password, and told before any Argon2id runs.
+void TestWrappedDataKey::outOfRangeCostIsRefusedAtOnce()
+{
+    QFETCH(Cost, stored);
+    const DataKey key = DataKey::generate();
+    QByteArray bytes = decode(WrappedDataKey::wrap(key, QStringLiteral("pw"), TestCost));
+    qToBigEndian<quint32>(stored.opsLimit, bytes.data() + 2);
+    qToBigEndian<quint32>(stored.memLimitKiB, bytes.data() + 6);
+    const QString text = encode(bytes);
+    QVERIFY(WrappedDataKey::isVersion4(text));
+    QVERIFY(!WrappedDataKey::isReadable(text));
+    QElapsedTimer clock;
+    clock.start();
+    CredentialCipher::CipherError error = CredentialCipher::NoError;
+    QVERIFY(WrappedDataKey::unwrap(text, QStringLiteral("pw"), &error).isNull());
+    QCOMPARE(error, CredentialCipher::UnknownVersion);
+    QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+}
+
 void TestWrappedDataKey::wrapRefusesCostOutsideBounds_data()
 {
     QTest::addColumn<Cost>("cost");
@@ -271,7 +317,8 @@ void TestWrappedDataKey::notThisFormat()
     QCOMPARE(error, CredentialCipher::UnknownVersion);
 }
 
-// Changing the primary password writes one new wrapped text; the saved values stay as they are.
+// The format can wrap one key anew under another password without touching the values (the store
+// itself makes a new key when the primary password changes).
 void TestWrappedDataKey::newPasswordRewrapsWithoutTouchingValues()
 {
     const DataKey key = DataKey::generate();

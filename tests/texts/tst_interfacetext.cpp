@@ -93,6 +93,16 @@ const Entry kCatalogue[] = {
     {75, "Stop"},
     {76, "Copy"},
     {77, "Paste"},
+    {78, "Checking the Primary Password, please wait..."},
+    {79, "Protecting your saved logins, please wait..."},
+    {80, "The saved logins are damaged and cannot be opened. This does not mean that the Primary Password is wrong."},
+    {81, "The system's credential store did not answer or refused access, so nothing was saved. Make sure that it is "
+         "running and unlocked, then try again."},
+    {82, "Retry"},
+    {83, "Protect Your Primary Password"},
+    {84, "Your saved logins are now stored in a stronger format. Copies of the settings file written by earlier "
+         "versions of the launcher (for example in backups) still reveal your Primary Password to anyone who has "
+         "them. If such a copy may exist, change your Primary Password now."},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -108,7 +118,7 @@ class TestInterfaceText : public QObject
 {
     Q_OBJECT
 private slots:
-    void catalogueHasSeventySevenEntries();
+    void catalogueHasEightyFourEntries();
     void idsOutsideTheCatalogueGiveUnknown_data();
     void idsOutsideTheCatalogueGiveUnknown();
     void untranslatedIdsGiveTheirSourceText_data();
@@ -118,9 +128,9 @@ private slots:
     void sharedIdsShareOneTranslation();
 };
 
-void TestInterfaceText::catalogueHasSeventySevenEntries()
+void TestInterfaceText::catalogueHasEightyFourEntries()
 {
-    QCOMPARE(interfaceTextCount, 77);
+    QCOMPARE(interfaceTextCount, 84);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 
@@ -129,7 +139,7 @@ void TestInterfaceText::idsOutsideTheCatalogueGiveUnknown_data()
     QTest::addColumn<int>("id");
     QTest::newRow("0") << 0;
     QTest::newRow("-1") << -1;
-    QTest::newRow("78") << 78;
+    QTest::newRow("85") << 85;
     QTest::newRow("INT_MIN") << INT_MIN;
     QTest::newRow("INT_MAX") << INT_MAX;
 }
