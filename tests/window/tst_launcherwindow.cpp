@@ -434,6 +434,11 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin_data()
     QTest::newRow("internal page, login pending") << "https://game.example/?action=internalGame" << true << 1;
     QTest::newRow("ordinary page, login pending") << "https://game.example/login" << true << 0;
     QTest::newRow("internal page, nothing pending") << "https://game.example/?action=internalMap" << false << 0;
+    // Only the game's own pages count: not a foreign one, nor the launcher's own page for an
+    // unreachable site, whose text names the failed address.
+    QTest::newRow("foreign internal page, login pending") << "https://evil.example/?action=internalGame" << true << 0;
+    QTest::newRow("error page, login pending")
+        << "data:text/html;charset=UTF-8,<a href=\"https://game.example/?action=internalGame\">Retry</a>" << true << 0;
 }
 
 void TestLauncherWindow::urlChangeConsumesPendingLogin()
@@ -444,6 +449,7 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin()
     PasswordManager manager;
     PasswordManager *store = &manager;
     auto window = makeWindow(QStringLiteral("Corsairgale"), false, store);
+    LauncherConfig::instance()->gameConfig.setGameUrl(QStringLiteral("https://game.example/"));
     store->attachToWindow(window.get());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -456,7 +462,7 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin()
     store->store()->setRememberCheckBoxSeen(false);
     store->submitLogin(QStringLiteral("alice"), QStringLiteral("pw-alice"));
     store->store()->setLoginSavePending(pending);
-    QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("URL changed to: ") + address));
+    QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("URL changed to: ") + QUrl(address).toDisplayString()));
     window->handleWebViewUrlChanged(QUrl(address));
     QVERIFY(!store->store()->isLoginSavePending());
     QVERIFY(!store->loginMenu()->isVisible());
