@@ -51,7 +51,6 @@ private:
     WebView *loadInTab(const QUrl &url);
     // Hands the desktop one known address and waits for it: whatever a page handed over before
     // has arrived by then too.
-    QStringList openedAfterSentinel();
     // Moves the pointer from outside onto the page's link, as a player would.
     bool hoverLink(WebView *view);
 
@@ -62,8 +61,6 @@ private:
     PasswordManager m_credentials;
     std::unique_ptr<LauncherWindow> m_window;
 };
-
-static const char SentinelUrl[] = "https://www.veltrix.com/sentinel";
 
 // The link target travels to the page server as Base64, so any text arrives unchanged.
 static QString hrefParameter(const QString &href)
@@ -145,18 +142,6 @@ WebView *TestDesktopDoor::loadInTab(const QUrl &url)
     return view;
 }
 
-QStringList TestDesktopDoor::openedAfterSentinel()
-{
-    const int before = m_desktop.opened().size();
-    SystemBrowser::open(QUrl(QString::fromLatin1(SentinelUrl)));
-    if (!m_desktop.waitForOpened(before + 1))
-        return {QStringLiteral("sentinel never arrived")};
-    QTest::qWait(200);
-    QStringList opened = m_desktop.opened();
-    opened.removeOne(QString::fromLatin1(SentinelUrl));
-    return opened;
-}
-
 bool TestDesktopDoor::hoverLink(WebView *view)
 {
     auto *page = qobject_cast<WebPage *>(view->page());
@@ -203,7 +188,7 @@ void TestDesktopDoor::doorOpensOnlyWebAndMailAddresses()
     if (!opened)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^refusing to open external url")));
     QCOMPARE(SystemBrowser::open(QUrl(address)), opened);
-    QCOMPARE(openedAfterSentinel(), opened ? QStringList{QUrl(address).toEncoded()} : QStringList());
+    QCOMPARE(m_desktop.openedBeforeSentinel(), opened ? QStringList{QUrl(address).toEncoded()} : QStringList());
 }
 
 void TestDesktopDoor::hoveredNonWebLinkWithTimerOpensNothing_data()
@@ -229,7 +214,7 @@ void TestDesktopDoor::hoveredNonWebLinkWithTimerOpensNothing()
     QVERIFY(URLInterceptor::VXRequestInterceptor::isExternalUrl(page->hoveredUrl()));
 
     QTRY_VERIFY(PageInput::evaluate(page, QStringLiteral("window.calls")).toInt() >= 10);
-    QCOMPARE(openedAfterSentinel(), QStringList());
+    QCOMPARE(m_desktop.openedBeforeSentinel(), QStringList());
     QCOMPARE(m_window->tabWidget()->count(), 1);
     QCOMPARE(topLevelWidgetsOf<WebPopupWindow>().size(), 0);
     QVERIFY(m_server.requestsTo(QStringLiteral("/from-timer")).isEmpty());
@@ -255,7 +240,7 @@ void TestDesktopDoor::hoveredNonWebLinkClickedOpensNothing()
     // the view would send to the desktop.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^refusing to open external url")));
     PageInput::click(view, link);
-    QCOMPARE(openedAfterSentinel(), QStringList());
+    QCOMPARE(m_desktop.openedBeforeSentinel(), QStringList());
     QCOMPARE(m_window->tabWidget()->count(), 1);
     QVERIFY(m_server.requestsTo(QStringLiteral("/from-click")).isEmpty());
 }
@@ -277,7 +262,7 @@ void TestDesktopDoor::unknownSchemeClickOpensNothing()
     WebView *view = loadInTab(address);
     QVERIFY(view);
     PageInput::click(view, PageInput::elementCenter(view->page(), QStringLiteral("#link")));
-    QCOMPARE(openedAfterSentinel(), QStringList());
+    QCOMPARE(m_desktop.openedBeforeSentinel(), QStringList());
     QCOMPARE(view->url(), address);
 }
 
@@ -291,7 +276,7 @@ void TestDesktopDoor::externalWebLinkClickReachesDesktop()
     QVERIFY(view);
     PageInput::click(view, PageInput::elementCenter(view->page(), QStringLiteral("#link")));
     QVERIFY(m_desktop.waitForOpened(1));
-    QCOMPARE(openedAfterSentinel(), QStringList{QStringLiteral("https://shop.veltrix.com/offer")});
+    QCOMPARE(m_desktop.openedBeforeSentinel(), QStringList{QStringLiteral("https://shop.veltrix.com/offer")});
 }
 
 void TestDesktopDoor::windowOpenNeedsGesture()
@@ -337,7 +322,7 @@ void TestDesktopDoor::openExternalLinkOnlyForGameSite()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^jshelper: openExternalLink refused for page")));
     PageInput::evaluate(view->page(), QStringLiteral("openExternalLink('https://www.veltrix.com/news'); 1"));
     QVERIFY(PageInput::flushBridgeCalls(view->page()));
-    QCOMPARE(openedAfterSentinel(), opened ? QStringList{QStringLiteral("https://www.veltrix.com/news")} : QStringList());
+    QCOMPARE(m_desktop.openedBeforeSentinel(), opened ? QStringList{QStringLiteral("https://www.veltrix.com/news")} : QStringList());
 }
 
 void TestDesktopDoor::openExternalLinkRateLimited()
@@ -351,7 +336,7 @@ void TestDesktopDoor::openExternalLinkRateLimited()
     QStringList expected;
     for (int i = 0; i < PageBridge::MaxExternalLinksPerSecond; ++i)
         expected << QStringLiteral("https://www.veltrix.com/n%1").arg(i);
-    QStringList opened = openedAfterSentinel();
+    QStringList opened = m_desktop.openedBeforeSentinel();
     opened.sort();
     expected.sort();
     QCOMPARE(opened, expected);
@@ -360,7 +345,7 @@ void TestDesktopDoor::openExternalLinkRateLimited()
     QTest::qWait(1100);
     PageInput::evaluate(view->page(), QStringLiteral("openExternalLink('https://www.veltrix.com/later'); 1"));
     QVERIFY(PageInput::flushBridgeCalls(view->page()));
-    QVERIFY(openedAfterSentinel().contains(QStringLiteral("https://www.veltrix.com/later")));
+    QVERIFY(m_desktop.openedBeforeSentinel().contains(QStringLiteral("https://www.veltrix.com/later")));
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestDesktopDoor)

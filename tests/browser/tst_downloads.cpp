@@ -3,7 +3,6 @@
 #include "integration/downloadhandoff.h"
 #include "config/launcherconfig.h"
 #include "siterules/urlinterceptor.h"
-#include "platform/systembrowser.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
 
@@ -38,16 +37,12 @@ private slots:
 
 private:
     QStringList filesNamed(const QString &name) const;
-    // What reached the desktop since the last clear, once a known address has arrived after it.
-    QStringList openedBeforeSentinel();
 
     StandInDesktop m_desktop;
     std::unique_ptr<TestSettings> m_settings;
     LoopbackHttpServer m_server;
     QObject m_interceptorOwner;
 };
-
-static const char SentinelUrl[] = "https://www.veltrix.com/sentinel";
 
 void TestDownloads::initTestCase()
 {
@@ -103,18 +98,6 @@ QStringList TestDownloads::filesNamed(const QString &name) const
     return found;
 }
 
-QStringList TestDownloads::openedBeforeSentinel()
-{
-    const int before = m_desktop.opened().size();
-    SystemBrowser::open(QUrl(QString::fromLatin1(SentinelUrl)));
-    if (!m_desktop.waitForOpened(before + 1))
-        return {QStringLiteral("sentinel never arrived")};
-    QTest::qWait(200);
-    QStringList opened = m_desktop.opened();
-    opened.removeOne(QString::fromLatin1(SentinelUrl));
-    return opened;
-}
-
 void TestDownloads::downloadGoesToTheDoor_data()
 {
     QTest::addColumn<QString>("link");
@@ -145,12 +128,7 @@ void TestDownloads::downloadGoesToTheDoor()
     QVERIFY(downloads.first());
     QTRY_COMPARE(downloads.first()->state(), QWebEngineDownloadItem::DownloadCancelled);
 
-    // A known address after the download: whatever the download handed over has arrived by then.
-    SystemBrowser::open(QUrl(QString::fromLatin1(SentinelUrl)));
-    QVERIFY(m_desktop.waitForOpened(handedOver ? 2 : 1));
-    QTest::qWait(200);
-    QStringList opened = m_desktop.opened();
-    QVERIFY(opened.removeOne(QString::fromLatin1(SentinelUrl)));
+    const QStringList opened = m_desktop.openedBeforeSentinel();
     const QStringList expected = handedOver
         ? QStringList{QString::fromUtf8(m_server.url(QStringLiteral("/") + fileName).toEncoded())}
         : QStringList();
@@ -190,7 +168,7 @@ void TestDownloads::downloadsWithoutThePlayerRefused()
         PageInput::click(view, QPoint(view->width() / 2, view->height() / 3));
     QTRY_COMPARE_WITH_TIMEOUT(downloads.size(), 20, 20000);
 
-    const QStringList opened = openedBeforeSentinel();
+    const QStringList opened = m_desktop.openedBeforeSentinel();
     QCOMPARE(opened.size(), handedOver);
     for (const QString &url : opened)
         QVERIFY2(url.contains(QLatin1String("/patch-notes.zip?n=")), qPrintable(url));
@@ -215,7 +193,7 @@ void TestDownloads::fewDownloadsAMinute()
         PageInput::click(&view, PageInput::elementCenter(view.page(), QStringLiteral("#web")));
         QTRY_COMPARE_WITH_TIMEOUT(requested, i + 1, 10000);
     }
-    const QStringList opened = openedBeforeSentinel();
+    const QStringList opened = m_desktop.openedBeforeSentinel();
     const QString file = QString::fromUtf8(m_server.url(QStringLiteral("/patch-notes.zip")).toEncoded());
     QStringList expected;
     for (int i = 0; i < DownloadHandoff::MaxHandedOverPerMinute; ++i)

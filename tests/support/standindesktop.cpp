@@ -1,7 +1,9 @@
 #include "standindesktop.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QTest>
+#include <QUrl>
 
 StandInDesktop::StandInDesktop()
     : m_log(m_dir.filePath(QStringLiteral("opened.log")))
@@ -46,4 +48,17 @@ bool StandInDesktop::waitForOpened(int count, int timeoutMs) const
 void StandInDesktop::clear()
 {
     QFile::remove(m_log);
+}
+
+QStringList StandInDesktop::openedBeforeSentinel()
+{
+    static const QString sentinel = QStringLiteral("https://www.veltrix.com/sentinel");
+    const int before = opened().size();
+    QDesktopServices::openUrl(QUrl(sentinel));
+    if (!waitForOpened(before + 1))
+        return {QStringLiteral("sentinel never arrived")};
+    QTest::qWait(200);
+    QStringList all = opened();
+    all.removeOne(sentinel);
+    return all;
 }

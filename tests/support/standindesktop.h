@@ -19,6 +19,10 @@ public:
     QStringList opened() const;
     // Waits until at least count addresses have arrived (the opener runs as its own process).
     bool waitForOpened(int count, int timeoutMs = 10000) const;
+    // What has arrived once a known address, opened now, has arrived after it (the opener runs
+    // as its own process, so an address handed over earlier may still be on its way); the known
+    // address itself is left out.
+    QStringList openedBeforeSentinel();
     void clear();
 
 private:
