@@ -7,9 +7,9 @@
 #include "config/launcherconfig.h"
 #include "credentials/credentialkeymanager.h"
 #include "credentials/credentialsettingskeys.h"
-#include "credentials/loginmenuwindow.h"
+#include "login/loginmenuwindow.h"
 #include "credentials/credentialstore.h"
-#include "credentials/passwordmanager.h"
+#include "login/passwordmanager.h"
 #include "loopbackhttpserver.h"
 #include "tracking/tracking.h"
 

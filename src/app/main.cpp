@@ -5,7 +5,7 @@
 #include "app/startupwarmup.h"
 #include "app/updatecheck.h"
 #include "config/launcherconfig.h"
-#include "credentials/passwordmanager.h"
+#include "login/passwordmanager.h"
 #include "siterules/urlinterceptor.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"

@@ -1,6 +1,5 @@
 #include "credentials/credentialstore.h"
 
-#include "config/launcherconfig.h"
 #include "credentials/credentialarray.h"
 #include "credentials/credentialsealv4.h"
 #include "credentials/credentialsettingskeys.h"
@@ -91,8 +90,9 @@ void writeFlag(QSettings &settings, const QString &group, const QString &key, co
 
 } // namespace
 
-CredentialStore::CredentialStore(QObject *parent)
+CredentialStore::CredentialStore(CredentialOwnerSource owner, QObject *parent)
     : QObject(parent)
+    , m_owner(std::move(owner))
 {
 }
 
@@ -135,9 +135,9 @@ QString CredentialStore::unlockErrorString(UnlockError error)
     return QString();
 }
 
-QString CredentialStore::currentGameName()
+QString CredentialStore::currentGameName() const
 {
-    return LauncherConfig::instance()->gameConfig.gameName();
+    return m_owner().game;
 }
 
 void CredentialStore::removeObsoleteKeys()
@@ -182,7 +182,7 @@ int CredentialStore::loadCredentials(bool decrypt)
     // primary password is entered (verifyPrimaryPassword).
     if (decrypt && m_dataKey.isNull()) {
         CredentialCipher::CipherError error = CredentialCipher::NoError;
-        m_dataKey = DataKeyVault::loadUnprotected(&error);
+        m_dataKey = DataKeyVault::loadUnprotected(m_owner(), &error);
     }
     bool readVersion3 = false;
     QSettings settings;
@@ -233,7 +233,7 @@ int CredentialStore::obtainDataKey(bool *generated)
     if (!m_dataKey.isNull())
         return 0;
     CredentialCipher::CipherError error = CredentialCipher::NoError;
-    m_dataKey = DataKeyVault::loadUnprotected(&error);
+    m_dataKey = DataKeyVault::loadUnprotected(m_owner(), &error);
     if (!m_dataKey.isNull())
         return 0;
     // A key that cannot be had now must not be replaced while values still need it.
@@ -274,7 +274,7 @@ int CredentialStore::saveCredentials(const QString &gameName)
             qWarning("Saved logins: a primary password is set but no key is wrapped by it; nothing is saved.");
             return CredentialCipher::NoKeySet;
         }
-        if (DataKeyVault::placeUnprotected(m_dataKey, settings) != DataKeyVault::Placement::Placed) {
+        if (DataKeyVault::placeUnprotected(m_owner(), m_dataKey, settings) != DataKeyVault::Placement::Placed) {
             m_dataKey = DataKey();
             return SystemStoreUnavailable;
         }
@@ -293,7 +293,7 @@ int CredentialStore::migrateToVersion4(const DataKey &key, const QString *wrappe
         if (wrappedKey) {
             DataKeyVault::placeWrapped(*wrappedKey, settings);
             writeFlag(settings, EarlierLauncherNoteGroup, EarlierLauncherNoteKey, QStringLiteral("due"));
-        } else if (DataKeyVault::placeUnprotected(key, settings) != DataKeyVault::Placement::Placed) {
+        } else if (DataKeyVault::placeUnprotected(m_owner(), key, settings) != DataKeyVault::Placement::Placed) {
             return SystemStoreUnavailable;
         }
         writeValues(settings, currentGameName(), key);
@@ -591,7 +591,7 @@ int CredentialStore::finishSet(Derivation &job)
     }
     m_dataKey = job.key;
     if (wasInKeyring)
-        DataKeyVault::forgetKeyringEntry();
+        DataKeyVault::forgetKeyringEntry(m_owner());
     return 0;
 }
 
@@ -630,14 +630,14 @@ int CredentialStore::moveKeyUnprotected(bool clearPrimaryPasswordFlag)
     {
         QSettings settings;
         const SettingsSnapshot before(settings);
-        if (DataKeyVault::placeUnprotected(key, settings) != DataKeyVault::Placement::Placed)
+        if (DataKeyVault::placeUnprotected(m_owner(), key, settings) != DataKeyVault::Placement::Placed)
             return SystemStoreUnavailable;
         writeValues(settings, currentGameName(), key);
         if (clearPrimaryPasswordFlag)
             writeFlag(settings, PrimaryPasswordGroup, PrimaryPasswordKey, false);
         if (!before.commit(settings)) {
             if (from == DataKeyVault::Location::Primary || from == DataKeyVault::Location::None)
-                DataKeyVault::forgetKeyringEntry();
+                DataKeyVault::forgetKeyringEntry(m_owner());
             return CredentialCipher::NoKeySet;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "credentials/credentialkeymanager.h"
+#include "credentials/credentialowner.h"
 #include "credentials/datakey.h"
 
 #include <QHash>
@@ -53,7 +54,7 @@ public:
 
     using Completion = std::function<void(int result)>;
 
-    explicit CredentialStore(QObject *parent = nullptr);
+    explicit CredentialStore(CredentialOwnerSource owner, QObject *parent = nullptr);
     ~CredentialStore() override;
 
     int loadCredentials(bool decrypt);
@@ -129,7 +130,7 @@ private:
     using Prepare = int (CredentialStore::*)(const QString &, Derivation *);
     using Finish = int (CredentialStore::*)(Derivation &);
 
-    static QString currentGameName();
+    QString currentGameName() const;
     static bool hasVersion3Values();
     static bool hasStoredValues();
     // The data key for a write; a new one (generated is set, the caller places it) where none is
@@ -151,6 +152,7 @@ private:
     int prepareSet(const QString &password, Derivation *job);
     int finishSet(Derivation &job);
 
+    CredentialOwnerSource m_owner;
     CredentialKeyManager m_keys;
     DataKey m_dataKey;
     QHash<QString, QList<Credential>> m_credentials;

@@ -1,6 +1,5 @@
 #include "credentials/datakeyvault.h"
 
-#include "config/launcherconfig.h"
 #include "credentials/credentialsettingskeys.h"
 #include "credentials/systemkeyring.h"
 
@@ -22,10 +21,9 @@ int &keyringTimeoutMs()
     return timeoutMs;
 }
 
-SystemKeyring keyring()
+SystemKeyring keyring(const CredentialOwner &owner)
 {
-    const GameConfig &config = LauncherConfig::instance()->gameConfig;
-    return SystemKeyring(config.organizationName(), config.gameName(), keyringTimeoutMs());
+    return SystemKeyring(owner.organization, owner.game, keyringTimeoutMs());
 }
 
 QString readValue(const QString &group, const QString &key)
@@ -65,13 +63,13 @@ DataKeyVault::Location DataKeyVault::location()
     return Location::None;
 }
 
-DataKey DataKeyVault::loadUnprotected(CredentialCipher::CipherError *error)
+DataKey DataKeyVault::loadUnprotected(const CredentialOwner &owner, CredentialCipher::CipherError *error)
 {
     setError(error, CredentialCipher::NoKeySet);
     DataKey key;
     switch (location()) {
     case Location::Keyring:
-        if (keyring().load(&key) != SystemKeyring::Ok)
+        if (keyring(owner).load(&key) != SystemKeyring::Ok)
             return DataKey();
         break;
     case Location::Settings:
@@ -99,9 +97,9 @@ QString DataKeyVault::wrappedText()
     return readValue(WrappedDataKeyGroup, WrappedDataKeyKey);
 }
 
-DataKeyVault::Placement DataKeyVault::placeUnprotected(const DataKey &key, QSettings &settings)
+DataKeyVault::Placement DataKeyVault::placeUnprotected(const CredentialOwner &owner, const DataKey &key, QSettings &settings)
 {
-    const SystemKeyring::Status status = keyring().store(key);
+    const SystemKeyring::Status status = keyring(owner).store(key);
     if (status != SystemKeyring::Ok && status != SystemKeyring::NoStore)
         return Placement::StoreUnavailable;
     const bool inKeyring = status == SystemKeyring::Ok;
@@ -119,9 +117,9 @@ void DataKeyVault::placeWrapped(const QString &wrappedKey, QSettings &settings)
     writeValue(settings, DataKeyLocationGroup, DataKeyLocationKey, QStringLiteral("primary"));
 }
 
-void DataKeyVault::forgetKeyringEntry()
+void DataKeyVault::forgetKeyringEntry(const CredentialOwner &owner)
 {
-    keyring().remove();
+    keyring(owner).remove();
 }
 
 WrappedDataKey::Cost DataKeyVault::wrapCost()

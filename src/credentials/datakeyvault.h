@@ -1,6 +1,7 @@
 #pragma once
 
 #include "credentials/credentialcipher.h"
+#include "credentials/credentialowner.h"
 #include "credentials/datakey.h"
 #include "credentials/wrappeddatakey.h"
 
@@ -15,6 +16,8 @@ class QSettings;
 // that a credential store that does not answer on a later start is told apart from a key that
 // never existed.
 //
+// The system credential store's entry is named after the owner of the logins.
+//
 // The writes into the settings go into the settings object the caller hands in, so that a move
 // and the values written with it reach the file together.
 class DataKeyVault
@@ -24,7 +27,7 @@ public:
 
     static Location location();
     // The key kept without a primary password; a null key with NoKeySet when it cannot be had.
-    static DataKey loadUnprotected(CredentialCipher::CipherError *error);
+    static DataKey loadUnprotected(const CredentialOwner &owner, CredentialCipher::CipherError *error);
     // The key wrapped by the primary password; IntegrityFailed for a wrong password.
     static DataKey unwrap(const QString &primaryPassword, CredentialCipher::CipherError *error);
 
@@ -34,12 +37,12 @@ public:
     };
     // Keeps the key without a primary password (credential store, else settings) and removes the
     // wrapped form. The key goes into the settings only where there is no credential store.
-    static Placement placeUnprotected(const DataKey &key, QSettings &settings);
+    static Placement placeUnprotected(const CredentialOwner &owner, const DataKey &key, QSettings &settings);
     // Keeps the key wrapped by the primary password (WrappedDataKey::wrap's text, made beforehand
     // because Argon2id takes its time) and removes the unprotected forms. Run forgetKeyringEntry()
     // once the settings are written.
     static void placeWrapped(const QString &wrappedKey, QSettings &settings);
-    static void forgetKeyringEntry();
+    static void forgetKeyringEntry(const CredentialOwner &owner);
     // The wrapped key as stored (empty when there is none).
     static QString wrappedText();
 

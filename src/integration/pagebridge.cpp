@@ -1,7 +1,7 @@
 #include "integration/pagebridge.h"
 
 #include "config/launcherconfig.h"
-#include "credentials/passwordmanager.h"
+#include "login/passwordmanager.h"
 #include "platform/systembrowser.h"
 #include "siterules/gamesite.h"
 

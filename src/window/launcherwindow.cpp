@@ -4,7 +4,7 @@
 #include "browser/webpage.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
-#include "credentials/passwordmanager.h"
+#include "login/passwordmanager.h"
 #include "integration/webpagefactory.h"
 #include "siterules/gamesite.h"
 #include "texts/interfacetext.h"

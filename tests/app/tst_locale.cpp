@@ -1,5 +1,5 @@
 #include "app/localesetup.h"
-#include "credentials/passwordmanager.h"
+#include "login/passwordmanager.h"
 #include "texts/interfacetext.h"
 
 #include "modalanswerer.h"

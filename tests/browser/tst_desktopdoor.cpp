@@ -3,7 +3,7 @@
 #include "browser/webpopupwindow.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
-#include "credentials/passwordmanager.h"
+#include "login/passwordmanager.h"
 #include "integration/pagebridge.h"
 #include "siterules/urlinterceptor.h"
 #include "platform/systembrowser.h"

@@ -6,7 +6,7 @@
 #include "credentials/credentialsealv4.h"
 #include "credentials/credentialsettingskeys.h"
 #include "credentials/datakeyvault.h"
-#include "credentials/passwordmanager.h"
+#include "login/passwordmanager.h"
 #include "tracking/tracking.h"
 
 #include "funnelevents.h"
@@ -37,6 +37,13 @@ inline void prepareProcess()
     LauncherConfig::instance()->gameConfig.setDdnaUrl(QStringLiteral("http://127.0.0.1:9"));
     // Argon2id at its lowest cost: the tests wrap and unwrap the key many times.
     DataKeyVault::setWrapCost(WrappedDataKey::minimumCost());
+}
+
+// Whose logins the tests' stores hold: the configuration's, as for the launcher's own store.
+inline CredentialOwner testOwner()
+{
+    const GameConfig &config = LauncherConfig::instance()->gameConfig;
+    return CredentialOwner{config.organizationName(), config.gameName()};
 }
 
 inline void setUserId()

@@ -1,6 +1,6 @@
 #include "credentialtestsupport.h"
 #include "credentials/datakeyvault.h"
-#include "credentials/primarypassworddialogs.h"
+#include "login/primarypassworddialogs.h"
 #include "credentials/systemkeyring.h"
 #include "texts/interfacetext.h"
 
@@ -106,7 +106,7 @@ DataKey TestCredentialMigration::currentDataKey(const QString &primaryPassword)
     CredentialCipher::CipherError error = CredentialCipher::NoError;
     if (DataKeyVault::location() == DataKeyVault::Location::Primary)
         return DataKeyVault::unwrap(primaryPassword, &error);
-    return DataKeyVault::loadUnprotected(&error);
+    return DataKeyVault::loadUnprotected(testOwner(), &error);
 }
 
 QStringList TestCredentialMigration::storedValues()

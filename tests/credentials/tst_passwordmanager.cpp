@@ -1,7 +1,7 @@
 #include "credentialtestsupport.h"
-#include "credentials/loginmenuwindow.h"
-#include "credentials/passwordwindow.h"
-#include "credentials/primarypassworddialogs.h"
+#include "login/loginmenuwindow.h"
+#include "login/passwordwindow.h"
+#include "login/primarypassworddialogs.h"
 #include "texts/interfacetext.h"
 
 #include "modalanswerer.h"

@@ -1,8 +1,8 @@
 #include "credentialtestsupport.h"
-#include "credentials/loginmenuwindow.h"
-#include "credentials/passwordeditwindow.h"
-#include "credentials/passwordwindow.h"
-#include "credentials/primarypassworddialogs.h"
+#include "login/loginmenuwindow.h"
+#include "login/passwordeditwindow.h"
+#include "login/passwordwindow.h"
+#include "login/primarypassworddialogs.h"
 #include "texts/interfacetext.h"
 
 #include "modalanswerer.h"

@@ -1,5 +1,5 @@
 #include "credentialtestsupport.h"
-#include "credentials/primarypassworddialogs.h"
+#include "login/primarypassworddialogs.h"
 #include "tracking/funnelsteps.h"
 
 #include "modalanswerer.h"

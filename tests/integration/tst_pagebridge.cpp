@@ -1,6 +1,6 @@
-#include "credentials/loginmenuwindow.h"
+#include "login/loginmenuwindow.h"
 #include "config/launcherconfig.h"
-#include "credentials/passwordmanager.h"
+#include "login/passwordmanager.h"
 #include "integration/pagebridge.h"
 #include "testsettings.h"
 #include "urlopenrecorder.h"

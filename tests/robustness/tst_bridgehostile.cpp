@@ -1,5 +1,5 @@
 #include "config/launcherconfig.h"
-#include "credentials/passwordmanager.h"
+#include "login/passwordmanager.h"
 #include "browser/webview.h"
 #include "loopbackhttpserver.h"
 #include "pageinput.h"

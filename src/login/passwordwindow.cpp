@@ -1,8 +1,8 @@
-#include "credentials/passwordwindow.h"
+#include "login/passwordwindow.h"
 
-#include "credentials/credentialmessages.h"
+#include "login/credentialmessages.h"
 #include "credentials/credentialstore.h"
-#include "credentials/passwordeditwindow.h"
+#include "login/passwordeditwindow.h"
 #include "texts/interfacetext.h"
 
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "credentials/credentialmessages.h"
+#include "login/credentialmessages.h"
 
 #include "credentials/credentialstore.h"
 #include "texts/interfacetext.h"

@@ -1,10 +1,10 @@
-#include "credentials/passwordmanager.h"
+#include "login/passwordmanager.h"
 
 #include "config/launcherconfig.h"
-#include "credentials/credentialmessages.h"
-#include "credentials/loginmenuwindow.h"
-#include "credentials/passwordwindow.h"
-#include "credentials/primarypassworddialogs.h"
+#include "login/credentialmessages.h"
+#include "login/loginmenuwindow.h"
+#include "login/passwordwindow.h"
+#include "login/primarypassworddialogs.h"
 #include "siterules/gamesite.h"
 #include "texts/interfacetext.h"
 
@@ -36,6 +36,12 @@ QString currentGameName()
 {
     return LauncherConfig::instance()->gameConfig.gameName();
 }
+
+CredentialOwner configuredOwner()
+{
+    const GameConfig &config = LauncherConfig::instance()->gameConfig;
+    return CredentialOwner{config.organizationName(), config.gameName()};
+}
 } // namespace
 
 PasswordManager *PasswordManager::instance()
@@ -45,6 +51,7 @@ PasswordManager *PasswordManager::instance()
 }
 
 PasswordManager::PasswordManager()
+    : m_store(configuredOwner)
 {
     // Queued: the move happens while the enter dialog is still busy with the password.
     connect(&m_store, &CredentialStore::movedFromVersion3UnderPrimaryPassword, this,

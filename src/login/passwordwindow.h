@@ -1,6 +1,6 @@
 #pragma once
 
-#include "credentials/passwordeditwindow.h"
+#include "login/passwordeditwindow.h"
 
 #include <QDialog>
 #include <QPointer>

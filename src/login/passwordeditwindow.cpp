@@ -1,6 +1,6 @@
-#include "credentials/passwordeditwindow.h"
+#include "login/passwordeditwindow.h"
 
-#include "credentials/credentialmessages.h"
+#include "login/credentialmessages.h"
 #include "credentials/credentialstore.h"
 #include "texts/interfacetext.h"
 

@@ -1,4 +1,4 @@
-#include "credentials/loginmenuwindow.h"
+#include "login/loginmenuwindow.h"
 
 #include "credentials/credentialstore.h"
 #include "texts/interfacetext.h"

@@ -1,4 +1,4 @@
-#include "credentials/primarypassworddialogs.h"
+#include "login/primarypassworddialogs.h"
 
 #include "credentials/credentialstore.h"
 #include "texts/interfacetext.h"
