@@ -383,9 +383,15 @@ void CredentialStore::clearAllCredentials()
     settings.beginGroup(VerifierGroup);
     settings.remove(QString());
     settings.endGroup();
-    m_pendingUsername.clear();
-    m_pendingPassword.clear();
     m_credentials.clear();
+    emit allCredentialsCleared();
+}
+
+void CredentialStore::resetSavedLogins()
+{
+    clearAllCredentials();
+    setHasPrimaryPassword(false);
+    m_unlocked = false;
 }
 
 int CredentialStore::storedLoginCount() const
@@ -395,39 +401,21 @@ int CredentialStore::storedLoginCount() const
     return credentialArraySize(settings, currentGameName());
 }
 
-void CredentialStore::setPendingLogin(const QString &userName, const QString &password)
+int CredentialStore::storeLogin(const QString &gameName, const QString &userName, const QString &password)
 {
-    m_pendingUsername = userName;
-    m_pendingPassword = password;
-}
-
-int CredentialStore::storePendingLogin(const QString &gameName)
-{
-    // The pending pair may have been cleared since the submit (the credentials editor does that);
-    // a login without a user name is never stored.
-    if (m_pendingUsername.isEmpty()) {
-        m_pendingPassword.clear();
-        return 0;
-    }
     int error = refreshFromStore();
-    if (error == 0) {
-        const QList<Credential> list = m_credentials.value(gameName);
-        const bool known = std::any_of(list.cbegin(), list.cend(), [this](const Credential &entry) {
-            return entry.first == m_pendingUsername;
-        });
-        if (!known) {
-            const QString game = currentGameName();
-            m_credentials[game].append(Credential(m_pendingUsername, m_pendingPassword));
-            error = saveCredentials(game);
-            if (error == SystemStoreUnavailable) {
-                // Kept pending for another try once the credential store answers.
-                m_credentials[game].removeLast();
-                return error;
-            }
-        }
-    }
-    m_pendingUsername.clear();
-    m_pendingPassword.clear();
+    if (error != 0)
+        return error;
+    const QList<Credential> list = m_credentials.value(gameName);
+    const bool known = std::any_of(list.cbegin(), list.cend(),
+                                   [&userName](const Credential &entry) { return entry.first == userName; });
+    if (known)
+        return 0;
+    const QString game = currentGameName();
+    m_credentials[game].append(Credential(userName, password));
+    error = saveCredentials(game);
+    if (error == SystemStoreUnavailable)
+        m_credentials[game].removeLast();  // nothing was written; the caller may try again
     return error;
 }
 
@@ -436,9 +424,17 @@ int CredentialStore::run(Prepare prepare, Finish finish, const QString &password
     Derivation job;
     const int early = (this->*prepare)(password, &job);
     if (early >= 0)
-        return early;
+        return unlockedBy(early);
     job.run();
-    return (this->*finish)(job);
+    return unlockedBy((this->*finish)(job));
+}
+
+int CredentialStore::unlockedBy(int result)
+{
+    // The primary password is known now: it opened the stored key, or it has just been set.
+    if (result == 0)
+        m_unlocked = true;
+    return result;
 }
 
 void CredentialStore::runAsync(Prepare prepare, Finish finish, const QString &password, QObject *context,
@@ -447,7 +443,7 @@ void CredentialStore::runAsync(Prepare prepare, Finish finish, const QString &pa
     auto job = std::make_shared<Derivation>();
     const int early = (this->*prepare)(password, job.get());
     if (early >= 0) {
-        done(early);
+        done(unlockedBy(early));
         return;
     }
     const QPointer<QObject> guard(context);
@@ -459,7 +455,7 @@ void CredentialStore::runAsync(Prepare prepare, Finish finish, const QString &pa
         if (job->handled)
             return;
         job->handled = true;
-        const int result = (this->*finish)(*job);
+        const int result = unlockedBy((this->*finish)(*job));
         if (guard)
             done(result);
     });
@@ -469,7 +465,7 @@ void CredentialStore::runAsync(Prepare prepare, Finish finish, const QString &pa
     constexpr unsigned long QuietWaitMs = 40;
     if (worker->wait(QuietWaitMs)) {
         job->handled = true;
-        done((this->*finish)(*job));
+        done(unlockedBy((this->*finish)(*job)));
     }
 }
 

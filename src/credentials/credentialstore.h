@@ -70,19 +70,15 @@ public:
     int addCredential(const QString &userName, const QString &password);
     int removeCredential(const QString &userName);
     void clearAllCredentials();
+    // The primary password forgotten: every saved login and the primary password go.
+    void resetSavedLogins();
     // How many logins of the current game are stored, read without deciphering anything.
     int storedLoginCount() const;
 
-    // A submitted login waits here until the site reaches one of its internal pages.
-    void setPendingLogin(const QString &userName, const QString &password);
-    bool hasPendingLogin() const { return !m_pendingUsername.isEmpty(); }
-    // Stores the pending login and clears it, except when the system's credential store does not
-    // answer (SystemStoreUnavailable): then it stays pending and nothing is written.
-    int storePendingLogin(const QString &gameName);
-    // Set when a submitted login has been cleared for saving; consumed by the main window's
-    // URL-change handler.
-    bool isLoginSavePending() const { return m_loginSavePending; }
-    void setLoginSavePending(bool value) { m_loginSavePending = value; }
+    // Adds a login the site has taken, unless its user name is saved already (the saved password
+    // then stays). SystemStoreUnavailable: the system's credential store did not answer and
+    // nothing was written.
+    Q_REQUIRED_RESULT int storeLogin(const QString &gameName, const QString &userName, const QString &password);
 
     // The primary password: setting or changing it seals every stored login under a new data key
     // wrapped by the password and sets the primary-password flag, in one settings write;
@@ -90,6 +86,7 @@ public:
     // Argon2id on the calling thread; the Async forms run it on a worker thread and call done on
     // this object's thread, unless context is gone: before they return when there is nothing to
     // derive or the derivation ends within a few tens of milliseconds, otherwise from the event loop.
+    // Success leaves the store unlocked.
     int setPrimaryPassword(const QString &password);
     int verifyPrimaryPassword(const QString &password);
     void setPrimaryPasswordAsync(const QString &password, QObject *context, const Completion &done);
@@ -108,8 +105,6 @@ public:
     bool mayDecrypt() const { return !hasPrimaryPassword() || m_unlocked; }
     bool isUnlocked() const { return m_unlocked; }
     void setUnlocked(bool value) { m_unlocked = value; }
-    bool rememberCheckBoxSeen() const { return m_rememberCheckBoxSeen; }
-    void setRememberCheckBoxSeen(bool value) { m_rememberCheckBoxSeen = value; }
 
     // Removes the values that older builds left in the settings store.
     static void removeObsoleteKeys();
@@ -122,6 +117,8 @@ public:
     CredentialKeyManager &keys() { return m_keys; }
 
 signals:
+    // Every saved login has been deleted (clearAllCredentials).
+    void allCredentialsCleared();
     // Logins kept under a primary password have just been moved from version 3.
     void movedFromVersion3UnderPrimaryPassword();
 
@@ -144,6 +141,7 @@ private:
     int moveKeyUnprotected(bool clearPrimaryPasswordFlag);
     // prepare returns a result when it is done already, or -1 when the derivation has to run.
     int run(Prepare prepare, Finish finish, const QString &password);
+    int unlockedBy(int result);
     void runAsync(Prepare prepare, Finish finish, const QString &password, QObject *context,
                   const Completion &done);
     int prepareVerify(const QString &password, Derivation *job);
@@ -156,10 +154,6 @@ private:
     CredentialKeyManager m_keys;
     DataKey m_dataKey;
     QHash<QString, QList<Credential>> m_credentials;
-    QString m_pendingUsername;
-    QString m_pendingPassword;
-    bool m_loginSavePending = false;
     bool m_unlocked = false;
-    bool m_rememberCheckBoxSeen = false;
     QList<QThread *> m_workers;
 };

@@ -127,9 +127,8 @@ void PageBridge::initRememberCheckBoxTriggered()
 {
     if (!isTrusted("initRememberCheckBoxTriggered"))
         return;
-    CredentialStore *store = m_credentials->store();
-    store->setRememberCheckBoxSeen(true);
-    m_credentials->setPageRememberCheckBox(store->rememberCredentials());
+    m_credentials->session()->setRememberCheckBoxSeen(true);
+    m_credentials->setPageRememberCheckBox(m_credentials->store()->rememberCredentials());
 }
 
 void PageBridge::onRememberCheckBoxTriggered(bool checked)

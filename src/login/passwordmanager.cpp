@@ -52,7 +52,9 @@ PasswordManager *PasswordManager::instance()
 
 PasswordManager::PasswordManager()
     : m_store(configuredOwner)
+    , m_session(&m_store)
 {
+    m_session.setInternalPageRule(isInternalGamePage);
     // Queued: the move happens while the enter dialog is still busy with the password.
     connect(&m_store, &CredentialStore::movedFromVersion3UnderPrimaryPassword, this,
             &PasswordManager::showEarlierLauncherNote, Qt::QueuedConnection);
@@ -135,10 +137,10 @@ Credential PasswordManager::credentialFor(const QString &gameName, const QString
 
 int PasswordManager::savePendingLogin(const QString &gameName)
 {
-    int error = m_store.storePendingLogin(gameName);
+    int error = m_session.storePendingLogin(gameName);
     while (error == CredentialStore::SystemStoreUnavailable && widgetsAllowed()
            && CredentialMessages::askRetryPendingLogin(m_window))
-        error = m_store.storePendingLogin(gameName);
+        error = m_session.storePendingLogin(gameName);
     if (error != 0 && error != CredentialStore::SystemStoreUnavailable && widgetsAllowed())
         CredentialMessages::showUnreadable(m_window);
     return error;
@@ -161,23 +163,23 @@ void PasswordManager::showEarlierLauncherNote()
 
 void PasswordManager::submitLogin(const QString &userName, const QString &password)
 {
-    m_store.setPendingLogin(userName, password);
-    if (userName.isEmpty() || password.isEmpty() || !m_store.rememberCheckBoxSeen() || !m_store.rememberCredentials())
+    m_session.setPendingLogin(userName, password);
+    if (!m_session.submittedLoginWantsSaving())
         return;
     const QUrl submittedFrom = currentPageUrl();
     requestAccess(
         [this, submittedFrom] {
-            m_store.setLoginSavePending(true);
-            // While the first-use prompt or the primary password dialog was open the site has
-            // usually moved on to its internal page already, and that URL change found nothing
-            // pending: save now instead of waiting for a second internal page.
-            const QUrl now = currentPageUrl();
-            if (now != submittedFrom && isInternalGamePage(now)) {
-                m_store.setLoginSavePending(false);
+            if (m_session.saveGranted(submittedFrom, currentPageUrl()))
                 savePendingLogin(currentGameName());
-            }
         },
         [] {}, false);
+}
+
+void PasswordManager::pageAddressChanged(const QUrl &url)
+{
+    if (m_session.pageAddressChanged(url))
+        savePendingLogin(currentGameName());
+    hideLoginMenu();
 }
 
 QUrl PasswordManager::currentPageUrl() const
@@ -187,18 +189,15 @@ QUrl PasswordManager::currentPageUrl() const
 
 void PasswordManager::requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt)
 {
-    if (m_store.hasPrimaryPassword() && m_store.isUnlocked()) {
-        onGranted();
-        return;
-    }
-    if (!m_store.hasPrimaryPassword() && skipFirstUsePrompt) {
+    const LoginSession::Access access = m_session.access(skipFirstUsePrompt);
+    if (access == LoginSession::Access::Granted) {
         onGranted();
         return;
     }
     PrimaryPasswordDialogs *dialogs = primaryPasswordDialogs();
     if (!dialogs)
         return;  // the main window is gone
-    if (m_store.hasPrimaryPassword())
+    if (access == LoginSession::Access::AskPrimaryPassword)
         dialogs->askPrimaryPassword(onGranted, onCancel);
     else
         dialogs->offerPrimaryPassword(onGranted);

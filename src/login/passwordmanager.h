@@ -1,6 +1,7 @@
 #pragma once
 
 #include "credentials/credentialstore.h"
+#include "credentials/loginsession.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,12 +36,15 @@ public:
     ~PasswordManager() override;
 
     CredentialStore *store() { return &m_store; }
+    LoginSession *session() { return &m_session; }
 
     // The main window, and how to find the page that login-form scripts run in: its current one.
     void attachToWindow(QWidget *window, CurrentPage currentPage = CurrentPage());
 
     // A login the page submitted: kept as pending, and cleared for saving once access is granted.
     void submitLogin(const QString &userName, const QString &password);
+    // The current page moved: the session saves a login the site has taken; the menu closes.
+    void pageAddressChanged(const QUrl &url);
     void requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt);
     Credential credentialFor(const QString &gameName, const QString &userName);
     // Stores the pending login; when the saved logins cannot be read the player is told so. When
@@ -86,6 +90,7 @@ private:
     void showEarlierLauncherNote();
 
     CredentialStore m_store;
+    LoginSession m_session;
     CurrentPage m_currentPage;
     QPointer<QWidget> m_window;
     bool m_windowAttached = false;

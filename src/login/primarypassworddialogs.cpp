@@ -353,8 +353,6 @@ void PrimaryPasswordDialogs::onSetClicked()
     if (result == 0) {
         setDialog->close();
         recordFunnelStep(FunnelStep::MasterOptout);
-        m_store->setUnlocked(true);
-        m_store->setHasPrimaryPassword(true);
         runPending(onGranted);
     } else {
         // The saved logins could not be read or written, so nothing was sealed again.
@@ -382,7 +380,6 @@ void PrimaryPasswordDialogs::onEnterOkClicked()
         return;
     if (result == 0) {
         enterDialog->close();
-        m_store->setUnlocked(true);
         runPending(onGranted);
     } else {
         enterErrorLabel->setText(unlockFailureText(result));
@@ -407,8 +404,7 @@ void PrimaryPasswordDialogs::onForgotClicked()
     box.exec();
 
     if (box.clickedButton() == resetButton) {
-        m_store->clearAllCredentials();
-        m_store->setHasPrimaryPassword(false);
+        m_store->resetSavedLogins();
         if (enterDialog)
             enterDialog->close();
     }
@@ -449,8 +445,6 @@ void PrimaryPasswordDialogs::onChangeClicked()
                                });
     if (result == 0) {
         manageDialog->close();
-        m_store->setUnlocked(true);
-        m_store->setHasPrimaryPassword(true);
     } else if (result > 0) {
         manageNewErrorLabel->setText(interfaceText(TextId::ErrorLoadingCredentials));
     }

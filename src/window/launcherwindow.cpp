@@ -6,7 +6,6 @@
 #include "config/launcherconfig.h"
 #include "login/passwordmanager.h"
 #include "integration/webpagefactory.h"
-#include "siterules/gamesite.h"
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
@@ -393,14 +392,8 @@ void LauncherWindow::handleWebViewUrlChanged(const QUrl &url)
     const QString address = url.toDisplayString();
     qInfo().noquote() << QStringLiteral("URL changed to: %1").arg(address);
 
-    // The site moves to one of its internal pages after a successful login.
-    if (!m_credentials)
-        return;
-    CredentialStore *store = m_credentials->store();
-    if (isInternalGamePage(url) && store->isLoginSavePending())
-        m_credentials->savePendingLogin(gameName());
-    store->setLoginSavePending(false);
-    m_credentials->hideLoginMenu();
+    if (m_credentials)
+        m_credentials->pageAddressChanged(url);
 }
 
 void LauncherWindow::handleWebViewIconChanged(const QIcon &)

@@ -319,8 +319,7 @@ void TestCredentialMigration::flagWithoutVerifierRefusesEveryPassword()
 
     // Even a store that took itself for unlocked never writes a key in the clear.
     credentials->setUnlocked(true);
-    credentials->setPendingLogin(QStringLiteral("dave"), QStringLiteral("pw-dave"));
-    QVERIFY(credentials->storePendingLogin(GameName) != 0);
+    QVERIFY(credentials->storeLogin(GameName, QStringLiteral("dave"), QStringLiteral("pw-dave")) != 0);
     QVERIFY(credentials->addCredential(QStringLiteral("erin"), QStringLiteral("pw-erin")) != 0);
     const QByteArray raw = m_settings->rawContents();
     QVERIFY(!raw.contains(CredentialSettings::PlainDataKeyKey.toLatin1()));

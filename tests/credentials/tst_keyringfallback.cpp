@@ -103,10 +103,10 @@ void TestKeyringFallback::firstLoginPlacesTheKey()
 {
     PasswordManager store;
     CredentialStore *credentials = store.store();
-    credentials->setPendingLogin(kAlice.first, kAlice.second);
+    store.session()->setPendingLogin(kAlice.first, kAlice.second);
     if (!silent()) {
         QCOMPARE(store.savePendingLogin(GameName), 0);
-        QVERIFY(!credentials->hasPendingLogin());
+        QVERIFY(!store.session()->hasPendingLogin());
         QCOMPARE(location(), expectedLocation());
         QCOMPARE(m_settings->rawContents().contains(CredentialSettings::PlainDataKeyKey.toLatin1()),
                  expectedLocation() == QLatin1String("settings"));
@@ -136,7 +136,7 @@ void TestKeyringFallback::firstLoginPlacesTheKey()
     QCOMPARE(title, interfaceText(TextId::SavePasswordTitle));
     QCOMPARE(first.seenText(), interfaceText(TextId::CredentialStoreNotAnswering));
     QCOMPARE(second->seenText(), interfaceText(TextId::CredentialStoreNotAnswering));
-    QVERIFY(credentials->hasPendingLogin());
+    QVERIFY(store.session()->hasPendingLogin());
     const QByteArray raw = m_settings->rawContents();
     for (const QString &key : {CredentialSettings::PlainDataKeyKey, CredentialSettings::DataKeyLocationKey,
                                CredentialSettings::CredentialsGroup})

@@ -126,7 +126,7 @@ int runRewrite(PasswordManager &store, const QString &operation)
 {
     if (operation == QLatin1String("storePendingLogin")) {
         store.submitLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
-        return store.store()->storePendingLogin(GameName);
+        return store.session()->storePendingLogin(GameName);
     }
     if (operation == QLatin1String("addCredential"))
         return store.store()->addCredential(QStringLiteral("carol"), QStringLiteral("pw-carol"));
@@ -414,12 +414,12 @@ void TestPasswordManager::submitLoginArmsSaveOnlyWhenComplete()
     QFETCH(bool, armed);
     saveLogins(kSaved);  // a saved login: the first-use prompt is skipped
     PasswordManager store;
-    store.store()->setRememberCheckBoxSeen(checkBoxSeen);
+    store.session()->setRememberCheckBoxSeen(checkBoxSeen);
     store.store()->setRememberCredentials(remember);
     store.submitLogin(user, password);
-    QCOMPARE(store.store()->isLoginSavePending(), armed);
+    QCOMPARE(store.session()->isLoginSavePending(), armed);
     if (armed) {
-        QCOMPARE(store.store()->storePendingLogin(GameName), 0);
+        QCOMPARE(store.session()->storePendingLogin(GameName), 0);
         QCOMPARE(storedLogins().last(), Credential(user, password));
     }
 }
@@ -429,7 +429,7 @@ void TestPasswordManager::storePendingLoginKeepsSavedPassword()
     saveLogins(kSaved);
     PasswordManager store;
     store.submitLogin(QStringLiteral("bob"), QStringLiteral("changed"));
-    QCOMPARE(store.store()->storePendingLogin(GameName), 0);
+    QCOMPARE(store.session()->storePendingLogin(GameName), 0);
     QCOMPARE(storedLogins(), kSaved);
 }
 
@@ -440,7 +440,7 @@ void TestPasswordManager::clearedPendingLoginIsNotStored()
     store.submitLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
     // The credentials editor rewrites the logins between the submit and the internal page.
     QCOMPARE(store.store()->removeCredential(QStringLiteral("bob")), 0);
-    QCOMPARE(store.store()->storePendingLogin(GameName), 0);
+    QCOMPARE(store.session()->storePendingLogin(GameName), 0);
     QCOMPARE(storedLogins(), kSaved.mid(0, 1));
 }
 

@@ -359,7 +359,7 @@ void TestPasswordWindow::unreadableLoginsAreReported()
     };
     if (where == QLatin1String("pending")) {
         armReport();
-        m_store->store()->setPendingLogin(QStringLiteral("dave"), QStringLiteral("pw-d"));
+        m_store->session()->setPendingLogin(QStringLiteral("dave"), QStringLiteral("pw-d"));
         QCOMPARE(m_store->savePendingLogin(GameName), int(CredentialCipher::UnknownVersion));
     } else {
         {

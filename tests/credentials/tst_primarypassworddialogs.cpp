@@ -198,15 +198,15 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     QCOMPARE(funnelSteps(*m_funnel), QStringList());
 
     // The next submitted login goes through the first-use prompt again.
-    later.store()->setRememberCheckBoxSeen(true);
+    later.session()->setRememberCheckBoxSeen(true);
     ModalAnswerer prompt([](QWidget *box) {
         ModalAnswerer::clickButton(box, QStringLiteral("Continue without Primary Password"));
     });
     later.submitLogin(QStringLiteral("bob"), QStringLiteral("pw-bob"));
     QVERIFY(prompt.answered());
     QCOMPARE(prompt.seenTitle(), QStringLiteral("Remember My Credentials"));
-    QVERIFY(later.store()->isLoginSavePending());
-    QCOMPARE(later.store()->storePendingLogin(GameName), 0);
+    QVERIFY(later.session()->isLoginSavePending());
+    QCOMPARE(later.session()->storePendingLogin(GameName), 0);
     QCOMPARE(storedLogins(),
              (QList<Credential>{{QStringLiteral("bob"), QStringLiteral("pw-bob")}}));
 }
@@ -259,7 +259,7 @@ void TestPrimaryPasswordDialogs::firstUsePrompt()
     QFETCH(bool, primarySet);
     QFETCH(QStringList, steps);
     PasswordManager store;
-    store.store()->setRememberCheckBoxSeen(true);
+    store.session()->setRememberCheckBoxSeen(true);
     QString promptText;
     std::unique_ptr<ModalAnswerer> setAnswer;
     ModalAnswerer prompt([&](QWidget *box) {
@@ -280,18 +280,18 @@ void TestPrimaryPasswordDialogs::firstUsePrompt()
     if (setAnswer)
         QCOMPARE(setAnswer->seenTitle(), QStringLiteral("Set Primary Password"));
     QCOMPARE(promptText, QStringLiteral("Remember My Credentials"));
-    QCOMPARE(store.store()->isLoginSavePending(), armed);
+    QCOMPARE(store.session()->isLoginSavePending(), armed);
     QCOMPARE(store.store()->hasPrimaryPassword(), primarySet);
     QCOMPARE(funnelSteps(*m_funnel), steps);
 
     // Once a login is saved the prompt never opens again.
-    store.store()->setLoginSavePending(false);
+    store.session()->setLoginSavePending(false);
     QCOMPARE(store.store()->addCredential(QStringLiteral("dave"), QStringLiteral("pw-dave")), 0);
     store.store()->setUnlocked(true);
     ModalAnswerer none([](QWidget *d) { ModalAnswerer::rejectDialog(d); });
     store.submitLogin(QStringLiteral("erin"), QStringLiteral("pw-erin"));
     QVERIFY(!none.answered());
-    QVERIFY(store.store()->isLoginSavePending());
+    QVERIFY(store.session()->isLoginSavePending());
 }
 
 void TestPrimaryPasswordDialogs::wrongCurrentPasswordComesFirst_data()

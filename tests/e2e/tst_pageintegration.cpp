@@ -288,8 +288,8 @@ void TestPageIntegration::foreignHostGetsNothing()
     store->store()->clearAllCredentials();
     store->store()->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
     store->store()->setRememberCredentials(true);
-    store->store()->setRememberCheckBoxSeen(false);
-    store->store()->setLoginSavePending(false);
+    store->session()->setRememberCheckBoxSeen(false);
+    store->session()->setLoginSavePending(false);
     {
         QSettings settings;
         settings.setValue(QStringLiteral("userId"), QStringLiteral("before"));
@@ -317,25 +317,25 @@ void TestPageIntegration::foreignHostGetsNothing()
              trusted ? QStringLiteral("s3cret") : QString());
     QCOMPARE(QSettings().value(QStringLiteral("userId")).toString(), trusted ? QStringLiteral("12345") : QStringLiteral("before"));
     QCOMPARE(QSettings().value(QStringLiteral("instance")).toString(), trusted ? QStringLiteral("42") : QStringLiteral("before"));
-    QCOMPARE(store->store()->rememberCheckBoxSeen(), trusted);
+    QCOMPARE(store->session()->rememberCheckBoxSeen(), trusted);
     // The trusted page turned remembering off (and so its login is not armed for saving).
     QCOMPARE(store->store()->rememberCredentials(), !trusted);
-    QCOMPARE(store->store()->isLoginSavePending(), false);
+    QCOMPARE(store->session()->isLoginSavePending(), false);
     // The menu opened for the trusted page only, and was hidden again by the remember-me box.
     QVERIFY(!menu->isVisible());
 
     // With remembering on, the trusted page's login is armed for saving; the other is dropped.
     store->store()->setRememberCredentials(true);
-    store->store()->setRememberCheckBoxSeen(true);
+    store->session()->setRememberCheckBoxSeen(true);
     PageInput::evaluate(page(), QStringLiteral("jshelper.submit('intruder', 'planted');"
                                               "jshelper.getLoginUsername({left: 10, top: 10}, 100);"));
     QVERIFY(PageInput::flushBridgeCalls(page()));
-    QCOMPARE(store->store()->isLoginSavePending(), trusted);
+    QCOMPARE(store->session()->isLoginSavePending(), trusted);
     QCOMPARE(menu->isVisible(), trusted);
     QCOMPARE(store->store()->credentials().size(), 1);
 
-    store->store()->setLoginSavePending(false);
-    store->store()->setRememberCheckBoxSeen(false);
+    store->session()->setLoginSavePending(false);
+    store->session()->setRememberCheckBoxSeen(false);
     menu->hide();
 }
 

@@ -209,9 +209,9 @@ void TestPageBridge::menuHiddenByInputAndRememberBox()
     QVERIFY(!menu->isVisible());
     QCOMPARE(store->store()->rememberCredentials(), false);
 
-    store->store()->setRememberCheckBoxSeen(false);
+    store->session()->setRememberCheckBoxSeen(false);
     helper()->initRememberCheckBoxTriggered();
-    QVERIFY(store->store()->rememberCheckBoxSeen());
+    QVERIFY(store->session()->rememberCheckBoxSeen());
     store->store()->setRememberCredentials(true);
 }
 

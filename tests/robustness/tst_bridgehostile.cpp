@@ -223,7 +223,7 @@ void BridgeHostileTest::hostileUserNamesRoundTrip()
                             " $('.vxgcl_login_form').submit();")
                  .arg(jsLiteral(userName), jsLiteral(password)));
     QVERIFY(flushBridge());
-    QCOMPARE(store->store()->storePendingLogin(GameName), 0);
+    QCOMPARE(store->session()->storePendingLogin(GameName), 0);
     Credential saved(userName, QString());
     QVERIFY(store->store()->findCredential(GameName, saved));
     QCOMPARE(saved.first, userName);
@@ -274,7 +274,7 @@ void BridgeHostileTest::foreignPageStoresNothing()
 
     QSettings().sync();
     QCOMPARE(m_settings->rawContents(), before);
-    QVERIFY(!store->store()->rememberCheckBoxSeen());
+    QVERIFY(!store->session()->rememberCheckBoxSeen());
 }
 
 void BridgeHostileTest::foreignPageOnScreenGetsNothingWhileGameLoads_data()

@@ -459,12 +459,12 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin()
     QTRY_VERIFY(store->loginMenu()->isVisible());
 
     // A submitted login, held until the site reaches one of its internal pages.
-    store->store()->setRememberCheckBoxSeen(false);
+    store->session()->setRememberCheckBoxSeen(false);
     store->submitLogin(QStringLiteral("alice"), QStringLiteral("pw-alice"));
-    store->store()->setLoginSavePending(pending);
+    store->session()->setLoginSavePending(pending);
     QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("URL changed to: ") + QUrl(address).toDisplayString()));
     window->handleWebViewUrlChanged(QUrl(address));
-    QVERIFY(!store->store()->isLoginSavePending());
+    QVERIFY(!store->session()->isLoginSavePending());
     QVERIFY(!store->loginMenu()->isVisible());
 
     // A later internal page stores nothing more.
