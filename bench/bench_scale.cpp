@@ -75,12 +75,12 @@ void credentialScale(QTextStream &out)
         const int reps = count >= 10000 ? 5 : 11;
         QVector<double> load, save, popup;
         for (int r = 0; r < reps; ++r) {
-            load.append(timeMs([&] { store.store()->loadCredentials(true); }));
-            if (store.store()->credentials().size() != count) {
-                out << "loaded " << store.store()->credentials().size() << " logins, expected " << count << '\n';
+            load.append(timeMs([&] { store.store()->loadLogins(true); }));
+            if (store.store()->logins().size() != count) {
+                out << "loaded " << store.store()->logins().size() << " logins, expected " << count << '\n';
                 return;
             }
-            save.append(timeMs([&] { store.store()->saveCredentials(game); }));
+            save.append(timeMs([&] { store.store()->saveLogins(game); }));
             popup.append(timeMs([&] {
                 store.loginMenu()->popupAt(100, 100, 300);
                 QCoreApplication::processEvents();
@@ -112,8 +112,8 @@ void formatComparison(QTextStream &out)
     for (int r = 0; r < reps; ++r) {
         writeLogins(store, game, count);
         data->setHasPrimaryPassword(true);
-        load3.append(timeMs([&] { data->loadCredentials(true); }));
-        const QList<Credential> logins = data->credentials();
+        load3.append(timeMs([&] { data->loadLogins(true); }));
+        const QList<Login> logins = data->logins();
         save3.append(timeMs([&] {
             QSettings settings;
             settings.beginGroup(CredentialSettings::CredentialsGroup);
@@ -121,15 +121,15 @@ void formatComparison(QTextStream &out)
             settings.beginWriteArray(game);
             for (int i = 0; i < logins.size(); ++i) {
                 settings.setArrayIndex(i);
-                settings.setValue(CredentialSettings::UserNameKey, logins.at(i).first);
-                settings.setValue(CredentialSettings::PasswordKey, data->keys().encrypt(logins.at(i).second));
+                settings.setValue(CredentialSettings::UserNameKey, logins.at(i).userName);
+                settings.setValue(CredentialSettings::PasswordKey, data->keys().encrypt(logins.at(i).password));
             }
             settings.endArray();
         }));
         data->setHasPrimaryPassword(false);
-        save4.append(timeMs([&] { data->saveCredentials(game); }));
-        load4.append(timeMs([&] { data->loadCredentials(true); }));
-        if (data->credentials() != logins) {
+        save4.append(timeMs([&] { data->saveLogins(game); }));
+        load4.append(timeMs([&] { data->loadLogins(true); }));
+        if (data->logins() != logins) {
             out << "version 4 did not read back what version 3 held\n";
             return;
         }

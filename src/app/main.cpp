@@ -64,7 +64,7 @@ int main(int argc, char **argv)
 
     PasswordManager *credentials = PasswordManager::instance();
     if (markCredentialReset(settings))
-        credentials->store()->clearAllCredentials();
+        credentials->store()->clearAllLogins();
 
     setupLocale(app);
     applyWebEngineDefaults();

@@ -175,7 +175,7 @@ bool CredentialStore::hasStoredValues()
     return false;
 }
 
-int CredentialStore::loadCredentials(bool decrypt)
+int CredentialStore::loadLogins(bool decrypt)
 {
     m_credentials.clear();
     // The key kept without a primary password can be fetched now; a wrapped one only when the
@@ -191,7 +191,7 @@ int CredentialStore::loadCredentials(bool decrypt)
     for (const QString &game : games) {
         const int size = credentialArraySize(settings, game);
         settings.beginReadArray(game);
-        QList<Credential> &list = m_credentials[game];
+        QList<Login> &list = m_credentials[game];
         for (int i = 0; i < size; ++i) {
             settings.setArrayIndex(i);
             const QString userName = settings.value(UserNameKey).toString();
@@ -210,7 +210,7 @@ int CredentialStore::loadCredentials(bool decrypt)
                     readVersion3 = true;
                 }
             }
-            list.append(Credential(userName, password));
+            list.append(Login(userName, password));
         }
         settings.endArray();
     }
@@ -249,11 +249,11 @@ void CredentialStore::writeValues(QSettings &settings, const QString &gameName, 
     settings.beginGroup(CredentialsGroup);
     settings.remove(QString());
     settings.beginWriteArray(gameName);
-    const QList<Credential> list = m_credentials.value(gameName);
+    const QList<Login> list = m_credentials.value(gameName);
     for (int i = 0; i < list.size(); ++i) {
         settings.setArrayIndex(i);
-        settings.setValue(UserNameKey, list.at(i).first);
-        settings.setValue(PasswordKey, CredentialSealV4::seal(key, list.at(i).second, gameName, list.at(i).first));
+        settings.setValue(UserNameKey, list.at(i).userName);
+        settings.setValue(PasswordKey, CredentialSealV4::seal(key, list.at(i).password, gameName, list.at(i).userName));
     }
     settings.endArray();
     settings.endGroup();
@@ -261,7 +261,7 @@ void CredentialStore::writeValues(QSettings &settings, const QString &gameName, 
     settings.remove(VerifierGroup);
 }
 
-int CredentialStore::saveCredentials(const QString &gameName)
+int CredentialStore::saveLogins(const QString &gameName)
 {
     bool generated = false;
     if (const int error = obtainDataKey(&generated))
@@ -310,7 +310,7 @@ int CredentialStore::migrateToVersion4(const DataKey &key, const QString *wrappe
 int CredentialStore::refreshFromStore()
 {
     const auto previous = m_credentials;
-    const int error = loadCredentials(true);
+    const int error = loadLogins(true);
     if (error != 0) {
         m_credentials = previous;
         qWarning("Stored credentials could not be read; they are left unchanged.");
@@ -318,16 +318,16 @@ int CredentialStore::refreshFromStore()
     return error;
 }
 
-QList<Credential> CredentialStore::credentials() const
+QList<Login> CredentialStore::logins() const
 {
     return m_credentials.value(currentGameName());
 }
 
-bool CredentialStore::findCredential(const QString &gameName, Credential &pair) const
+bool CredentialStore::findLogin(const QString &gameName, Login &pair) const
 {
-    const QList<Credential> list = m_credentials.value(gameName);
-    for (const Credential &entry : list) {
-        if (entry.first == pair.first) {
+    const QList<Login> list = m_credentials.value(gameName);
+    for (const Login &entry : list) {
+        if (entry.userName == pair.userName) {
             pair = entry;
             return true;
         }
@@ -335,46 +335,46 @@ bool CredentialStore::findCredential(const QString &gameName, Credential &pair) 
     return false;
 }
 
-Credential CredentialStore::credentialFor(const QString &gameName, const QString &userName)
+Login CredentialStore::loginFor(const QString &gameName, const QString &userName)
 {
-    Credential pair(userName, QString());
+    Login pair(userName, QString());
     if (userName.isEmpty())
         return pair;
     // Nothing loads the stored logins at start, so a name typed on a fresh run would otherwise
     // get an empty password. Without the primary password the passwords cannot be read yet.
     if (mayDecrypt())
         refreshFromStore();
-    findCredential(gameName, pair);
+    findLogin(gameName, pair);
     return pair;
 }
 
-int CredentialStore::addCredential(const QString &userName, const QString &password)
+int CredentialStore::addLogin(const QString &userName, const QString &password)
 {
     if (const int error = refreshFromStore())
         return error;
     const QString game = currentGameName();
-    m_credentials[game].append(Credential(userName, password));
-    return saveCredentials(game);
+    m_credentials[game].append(Login(userName, password));
+    return saveLogins(game);
 }
 
-int CredentialStore::removeCredential(const QString &userName)
+int CredentialStore::removeLogin(const QString &userName)
 {
     if (const int error = refreshFromStore())
         return error;
     const QString game = currentGameName();
-    QList<Credential> list = m_credentials.value(game);
+    QList<Login> list = m_credentials.value(game);
     for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i).first == userName) {
+        if (list.at(i).userName == userName) {
             list.removeAt(i);
             break;
         }
     }
-    clearAllCredentials();
+    clearAllLogins();
     m_credentials.insert(game, list);
-    return saveCredentials(game);
+    return saveLogins(game);
 }
 
-void CredentialStore::clearAllCredentials()
+void CredentialStore::clearAllLogins()
 {
     QSettings settings;
     settings.beginGroup(CredentialsGroup);
@@ -384,12 +384,12 @@ void CredentialStore::clearAllCredentials()
     settings.remove(QString());
     settings.endGroup();
     m_credentials.clear();
-    emit allCredentialsCleared();
+    emit allLoginsCleared();
 }
 
 void CredentialStore::resetSavedLogins()
 {
-    clearAllCredentials();
+    clearAllLogins();
     setHasPrimaryPassword(false);
     m_unlocked = false;
 }
@@ -406,14 +406,14 @@ int CredentialStore::storeLogin(const QString &gameName, const QString &userName
     int error = refreshFromStore();
     if (error != 0)
         return error;
-    const QList<Credential> list = m_credentials.value(gameName);
+    const QList<Login> list = m_credentials.value(gameName);
     const bool known = std::any_of(list.cbegin(), list.cend(),
-                                   [&userName](const Credential &entry) { return entry.first == userName; });
+                                   [&userName](const Login &entry) { return entry.userName == userName; });
     if (known)
         return 0;
     const QString game = currentGameName();
-    m_credentials[game].append(Credential(userName, password));
-    error = saveCredentials(game);
+    m_credentials[game].append(Login(userName, password));
+    error = saveLogins(game);
     if (error == SystemStoreUnavailable)
         m_credentials[game].removeLast();  // nothing was written; the caller may try again
     return error;
@@ -532,7 +532,7 @@ int CredentialStore::finishVerify(Derivation &job)
     // The key opened, so the password is right; logins it cannot read are damaged.
     const DataKey previous = m_dataKey;
     m_dataKey = job.key;
-    if (loadCredentials(true) != 0) {
+    if (loadLogins(true) != 0) {
         m_dataKey = previous;
         return CredentialCipher::UnknownVersion;
     }
@@ -545,7 +545,7 @@ int CredentialStore::finishVerifyVersion3(Derivation &job)
         return CredentialCipher::NoKeySet;
     const quint64 previousKey = m_keys.key();
     m_keys.usePasswordKey(job.password);
-    int result = loadCredentials(true);
+    int result = loadLogins(true);
     if (result != 0)
         result = CredentialCipher::UnknownVersion;
     else

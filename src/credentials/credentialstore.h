@@ -2,12 +2,12 @@
 
 #include "credentials/credentialkeymanager.h"
 #include "credentials/credentialowner.h"
+#include "credentials/login.h"
 #include "credentials/datakey.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -15,7 +15,6 @@
 class QSettings;
 class QThread;
 
-using Credential = QPair<QString, QString>;  // (user name, password)
 
 // The saved logins per game, enciphered in the settings store, and the choices that go with them.
 // No widgets: the dialogs and menus that ask the player live with PasswordManager.
@@ -26,8 +25,8 @@ using Credential = QPair<QString, QString>;  // (user name, password)
 // read; the first time they are all read they are rewritten as version 4 in one settings write,
 // and their verifier goes with that write.
 //
-// The operations that rewrite the stored logins (storePendingLogin, addCredential,
-// removeCredential, setPrimaryPassword and restoreDefaultKey) first read everything stored back
+// The operations that rewrite the stored logins (storeLogin, addLogin,
+// removeLogin, setPrimaryPassword and restoreDefaultKey) first read everything stored back
 // under the key in use; when that fails they write nothing and return the cipher's error code,
 // so logins that could not be read are never overwritten.
 //
@@ -57,19 +56,19 @@ public:
     explicit CredentialStore(CredentialOwnerSource owner, QObject *parent = nullptr);
     ~CredentialStore() override;
 
-    int loadCredentials(bool decrypt);
+    int loadLogins(bool decrypt);
     // Writes the game's logins (and drops every other game's); fails without writing anything
     // when no data key can be had.
-    int saveCredentials(const QString &gameName);
+    int saveLogins(const QString &gameName);
     // Reloads the table from the settings with decryption; on failure the table stays as it was.
     int refreshFromStore();
     // The current game's logins as last loaded.
-    QList<Credential> credentials() const;
-    bool findCredential(const QString &gameName, Credential &pair) const;
-    Credential credentialFor(const QString &gameName, const QString &userName);
-    int addCredential(const QString &userName, const QString &password);
-    int removeCredential(const QString &userName);
-    void clearAllCredentials();
+    QList<Login> logins() const;
+    bool findLogin(const QString &gameName, Login &pair) const;
+    Login loginFor(const QString &gameName, const QString &userName);
+    int addLogin(const QString &userName, const QString &password);
+    int removeLogin(const QString &userName);
+    void clearAllLogins();
     // The primary password forgotten: every saved login and the primary password go.
     void resetSavedLogins();
     // How many logins of the current game are stored, read without deciphering anything.
@@ -117,8 +116,8 @@ public:
     CredentialKeyManager &keys() { return m_keys; }
 
 signals:
-    // Every saved login has been deleted (clearAllCredentials).
-    void allCredentialsCleared();
+    // Every saved login has been deleted (clearAllLogins).
+    void allLoginsCleared();
     // Logins kept under a primary password have just been moved from version 3.
     void movedFromVersion3UnderPrimaryPassword();
 
@@ -153,7 +152,7 @@ private:
     CredentialOwnerSource m_owner;
     CredentialKeyManager m_keys;
     DataKey m_dataKey;
-    QHash<QString, QList<Credential>> m_credentials;
+    QHash<QString, QList<Login>> m_credentials;
     bool m_unlocked = false;
     QList<QThread *> m_workers;
 };

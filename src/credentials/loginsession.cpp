@@ -7,7 +7,7 @@ LoginSession::LoginSession(CredentialStore *store, QObject *parent)
     , m_store(store)
 {
     // Logins deleted on the player's word take a submitted one with them.
-    connect(store, &CredentialStore::allCredentialsCleared, this, &LoginSession::clearPendingLogin);
+    connect(store, &CredentialStore::allLoginsCleared, this, &LoginSession::clearPendingLogin);
 }
 
 void LoginSession::setPendingLogin(const QString &userName, const QString &password)

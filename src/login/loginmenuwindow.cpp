@@ -28,15 +28,15 @@ void LoginMenuWindow::popupAt(double left, double top, double width)
     clear();
     setMinimumWidth(260);
 
-    if (m_store->loadCredentials(m_store->mayDecrypt()) != 0)
+    if (m_store->loadLogins(m_store->mayDecrypt()) != 0)
         return;
-    const QList<Credential> list = m_store->credentials();
+    const QList<Login> list = m_store->logins();
     if (list.isEmpty())
         return;
 
     addHeader();
-    for (const Credential &pair : list)
-        addEntry(pair.first);
+    for (const Login &pair : list)
+        addEntry(pair.userName);
     addFooter();
     popup(popupPoint(left, top, width));
 }

@@ -86,9 +86,9 @@ void PasswordEditWindow::save()
     if (usernameEdit->text().isEmpty() || passwordEdit->text().isEmpty())
         return;
     // A store that cannot read its saved logins refuses both steps; the dialog then stays open.
-    int result = m_store->removeCredential(originalUsername);
+    int result = m_store->removeLogin(originalUsername);
     if (result == 0)
-        result = m_store->addCredential(usernameEdit->text(), passwordEdit->text());
+        result = m_store->addLogin(usernameEdit->text(), passwordEdit->text());
     if (result != 0) {
         CredentialMessages::showSaveFailed(this, result);
         return;

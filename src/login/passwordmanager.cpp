@@ -129,10 +129,10 @@ void PasswordManager::hideLoginMenu()
         m_loginMenu->hide();
 }
 
-Credential PasswordManager::credentialFor(const QString &gameName, const QString &userName)
+Login PasswordManager::loginFor(const QString &gameName, const QString &userName)
 {
     hideLoginMenu();
-    return m_store.credentialFor(gameName, userName);
+    return m_store.loginFor(gameName, userName);
 }
 
 int PasswordManager::savePendingLogin(const QString &gameName)
@@ -216,7 +216,7 @@ void PasswordManager::openPasswordWindow()
 {
     if (!passwordWindow())
         return;
-    if (m_store.loadCredentials(true) != 0) {
+    if (m_store.loadLogins(true) != 0) {
         QMessageBox::critical(nullptr, interfaceText(TextId::Error), interfaceText(TextId::ErrorLoadingCredentials));
         if (!m_passwordWindow)
             return;
@@ -245,8 +245,8 @@ void PasswordManager::showLoginMenu(double left, double top, double width)
 void PasswordManager::chooseUserName(const QString &userName)
 {
     const auto fill = [this, userName] {
-        const Credential pair = credentialFor(currentGameName(), userName);
-        fillLoginForm(pair.first, pair.second);
+        const Login pair = loginFor(currentGameName(), userName);
+        fillLoginForm(pair.userName, pair.password);
     };
     if (m_store.hasPrimaryPassword() && !m_store.isUnlocked()) {
         // The enter dialog's Cancel only closes it, so a cancelled prompt fills nothing.

@@ -46,7 +46,7 @@ public:
     // The current page moved: the session saves a login the site has taken; the menu closes.
     void pageAddressChanged(const QUrl &url);
     void requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt);
-    Credential credentialFor(const QString &gameName, const QString &userName);
+    Login loginFor(const QString &gameName, const QString &userName);
     // Stores the pending login; when the saved logins cannot be read the player is told so. When
     // the system's credential store does not answer, the login stays pending and the player may
     // try again at once.

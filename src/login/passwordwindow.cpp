@@ -83,9 +83,9 @@ QWidget *PasswordWindow::buildRows()
     auto *content = new QWidget;
     auto *column = new QVBoxLayout;
     column->setSpacing(20);
-    const QList<Credential> list = m_store->credentials();
-    for (const Credential &pair : list) {
-        auto *userName = new QLabel(pair.first);
+    const QList<Login> list = m_store->logins();
+    for (const Login &pair : list) {
+        auto *userName = new QLabel(pair.userName);
         userName->setTextFormat(Qt::PlainText);
         userName->setMinimumSize(220, 20);
         userName->setMaximumSize(220, 20);
@@ -103,8 +103,8 @@ QWidget *PasswordWindow::buildRows()
         row->setSpacing(60);
         column->addLayout(row);
 
-        connect(editButton, &QPushButton::clicked, this, [this, pair] { editCredential(pair.first, pair.second); });
-        connect(removeButton, &QPushButton::clicked, this, [this, userName] { removeCredential(userName); });
+        connect(editButton, &QPushButton::clicked, this, [this, pair] { editCredential(pair.userName, pair.password); });
+        connect(removeButton, &QPushButton::clicked, this, [this, userName] { removeLogin(userName); });
     }
     content->setLayout(column);
     return content;
@@ -144,13 +144,13 @@ void PasswordWindow::editCredential(const QString &userName, const QString &pass
         editWindow->openFor(interfaceText(TextId::EditTitle), userName, password, interfaceText(TextId::Save));
 }
 
-void PasswordWindow::removeCredential(QLabel *userNameLabel)
+void PasswordWindow::removeLogin(QLabel *userNameLabel)
 {
     const QPointer<QLabel> label(userNameLabel);
     if (!CredentialMessages::confirmRemoval(this, interfaceText(TextId::Confirm), interfaceText(TextId::AreYouSure))
         || !label)
         return;
-    if (const int result = m_store->removeCredential(label->text()))
+    if (const int result = m_store->removeLogin(label->text()))
         CredentialMessages::showSaveFailed(this, result);
     refreshRows();
 }
@@ -160,6 +160,6 @@ void PasswordWindow::removeAllCredentials()
     if (!CredentialMessages::confirmRemoval(this, interfaceText(TextId::DeleteSavedPasswords),
                                             interfaceText(TextId::DeleteAllConfirm)))
         return;
-    m_store->clearAllCredentials();
+    m_store->clearAllLogins();
     refreshRows();
 }

@@ -39,7 +39,7 @@ private:
     QWidget *buildRows();
     void addCredentials();
     void editCredential(const QString &userName, const QString &password);
-    void removeCredential(QLabel *userNameLabel);
+    void removeLogin(QLabel *userNameLabel);
     void removeAllCredentials();
 
     CredentialStore *m_store;

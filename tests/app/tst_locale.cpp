@@ -161,7 +161,7 @@ void TestLocale::localeOptionTranslatesTheInterface()
     QCOMPARE(interfaceText(41), QStringLiteral("Quit"));
     // A first start resets the saved logins before the translators are installed.
     PasswordManager credentials;
-    credentials.store()->clearAllCredentials();
+    credentials.store()->clearAllLogins();
     QVERIFY(QDir::setCurrent(QCoreApplication::applicationDirPath()));
     setupLocale(*qApp);
 

@@ -54,11 +54,11 @@ inline void setUserId()
 // The stored logins of the current game, read the way the store reads them: version 4 values
 // under the given data key, version 3 values under the given version 3 key. A password that does
 // not decipher reads as "<error N>".
-inline QList<Credential> readStoredLogins(const DataKey &dataKey, quint64 version3Key)
+inline QList<Login> readStoredLogins(const DataKey &dataKey, quint64 version3Key)
 {
     CredentialCipher cipher;
     cipher.setKey(version3Key);
-    QList<Credential> result;
+    QList<Login> result;
     QSettings settings;
     settings.beginGroup(CredentialSettings::CredentialsGroup);
     const int size = settings.beginReadArray(GameName);
@@ -76,14 +76,14 @@ inline QList<Credential> readStoredLogins(const DataKey &dataKey, quint64 versio
         }
         if (error != CredentialCipher::NoError)
             password = QStringLiteral("<error %1>").arg(int(error));
-        result.append(Credential(userName, password));
+        result.append(Login(userName, password));
     }
     settings.endArray();
     return result;
 }
 
 // Without a primary password (tests have no system credential store: the key is in the settings).
-inline QList<Credential> storedLogins()
+inline QList<Login> storedLogins()
 {
     QSettings settings;
     settings.beginGroup(CredentialSettings::PlainDataKeyGroup);
@@ -94,7 +94,7 @@ inline QList<Credential> storedLogins()
 inline quint64 keyOf(const QString &password);
 
 // Under the given primary password.
-inline QList<Credential> storedLoginsUnder(const QString &primaryPassword)
+inline QList<Login> storedLoginsUnder(const QString &primaryPassword)
 {
     CredentialCipher::CipherError error = CredentialCipher::NoError;
     const DataKey key = DataKeyVault::unwrap(primaryPassword, &error);

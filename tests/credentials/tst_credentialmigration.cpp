@@ -51,7 +51,7 @@ private:
 };
 
 namespace {
-const QList<Credential> kLogins{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
+const QList<Login> kLogins{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
                                 {QStringLiteral("bob"), QStringLiteral("p:w \u00fc \u2713 \"q\"")},
                                 {QStringLiteral("carol"), QString()}};
 }
@@ -59,8 +59,8 @@ const QList<Credential> kLogins{{QStringLiteral("alice"), QStringLiteral("pw-ali
 // The logins saved by the store, then protected by a primary password.
 static void saveUnderPrimaryPassword(PasswordManager &store, const QString &primaryPassword)
 {
-    for (const Credential &login : kLogins)
-        QCOMPARE(store.store()->addCredential(login.first, login.second), 0);
+    for (const Login &login : kLogins)
+        QCOMPARE(store.store()->addLogin(login.userName, login.password), 0);
     QCOMPARE(store.store()->setPrimaryPassword(primaryPassword), 0);
     store.store()->setHasPrimaryPassword(true);
 }
@@ -85,8 +85,8 @@ void TestCredentialMigration::writeVersion3Settings(const QString &primaryPasswo
         arguments << QStringLiteral("--key") << QStringLiteral("0x%1").arg(CredentialKeyManager::defaultKey(), 16, 16, QLatin1Char('0'));
     else
         arguments << QStringLiteral("--primary") << primaryPassword;
-    for (const Credential &login : kLogins)
-        arguments << QStringLiteral("--login") << login.first + QLatin1Char(':') + login.second;
+    for (const Login &login : kLogins)
+        arguments << QStringLiteral("--login") << login.userName + QLatin1Char(':') + login.password;
     QProcess generator;
     generator.start(QStringLiteral("python3"), arguments);
     QVERIFY(generator.waitForFinished(30000));
@@ -137,10 +137,10 @@ void TestCredentialMigration::version3SettingsMigrate()
         CredentialStore *store = first.store();
         QCOMPARE(store->hasPrimaryPassword(), !primaryPassword.isEmpty());
         if (primaryPassword.isEmpty())
-            QCOMPARE(store->loadCredentials(true), 0);
+            QCOMPARE(store->loadLogins(true), 0);
         else
             QCOMPARE(store->verifyPrimaryPassword(primaryPassword), 0);
-        QCOMPARE(store->credentials(), kLogins);
+        QCOMPARE(store->logins(), kLogins);
     }
 
     // Rewritten in one go: every value version 4, the version-3 verifier gone, the key in its place.
@@ -148,9 +148,9 @@ void TestCredentialMigration::version3SettingsMigrate()
     for (const QString &value : storedValues())
         QVERIFY2(CredentialSealV4::isVersion4(value), qPrintable(value));
     QVERIFY(!raw.contains("d2d773c8732aca927d6983a83a905bb1"));
-    for (const Credential &login : kLogins) {
-        if (!login.second.isEmpty())
-            QVERIFY(!raw.contains(login.second.toUtf8()));
+    for (const Login &login : kLogins) {
+        if (!login.password.isEmpty())
+            QVERIFY(!raw.contains(login.password.toUtf8()));
     }
     const QString expectedLocation = !primaryPassword.isEmpty() ? QStringLiteral("primary")
                                      : keyringPresent()          ? QStringLiteral("keyring")
@@ -162,10 +162,10 @@ void TestCredentialMigration::version3SettingsMigrate()
     const QByteArray migrated = m_settings->rawContents();
     PasswordManager second;
     if (primaryPassword.isEmpty())
-        QCOMPARE(second.store()->loadCredentials(true), 0);
+        QCOMPARE(second.store()->loadLogins(true), 0);
     else
         QCOMPARE(second.store()->verifyPrimaryPassword(primaryPassword), 0);
-    QCOMPARE(second.store()->credentials(), kLogins);
+    QCOMPARE(second.store()->logins(), kLogins);
     QCOMPARE(m_settings->rawContents(), migrated);
 }
 
@@ -175,7 +175,7 @@ void TestCredentialMigration::wrongPrimaryPasswordLeavesVersion3Alone()
     const QByteArray before = m_settings->rawContents();
     PasswordManager store;
     QCOMPARE(store.store()->verifyPrimaryPassword(QStringLiteral("correct horse 7")), int(CredentialCipher::IntegrityFailed));
-    QCOMPARE(store.store()->addCredential(QStringLiteral("dave"), QStringLiteral("pw-dave")), int(CredentialCipher::IntegrityFailed));
+    QCOMPARE(store.store()->addLogin(QStringLiteral("dave"), QStringLiteral("pw-dave")), int(CredentialCipher::IntegrityFailed));
     QCOMPARE(m_settings->rawContents(), before);
 }
 
@@ -201,7 +201,7 @@ void TestCredentialMigration::changingPrimaryPasswordSealsUnderNewKey()
     PasswordManager later;
     QCOMPARE(later.store()->verifyPrimaryPassword(QStringLiteral("first")), int(CredentialCipher::IntegrityFailed));
     QCOMPARE(later.store()->verifyPrimaryPassword(QStringLiteral("second")), 0);
-    QCOMPARE(later.store()->credentials(), kLogins);
+    QCOMPARE(later.store()->logins(), kLogins);
 }
 
 void TestCredentialMigration::removingPrimaryPasswordMovesTheKey()
@@ -218,8 +218,8 @@ void TestCredentialMigration::removingPrimaryPasswordMovesTheKey()
     QCOMPARE(location(), keyringPresent() ? QStringLiteral("keyring") : QStringLiteral("settings"));
     QVERIFY(!m_settings->rawContents().contains(CredentialSettings::WrappedDataKeyKey.toLatin1()));
     PasswordManager later;
-    QCOMPARE(later.store()->loadCredentials(true), 0);
-    QCOMPARE(later.store()->credentials(), kLogins);
+    QCOMPARE(later.store()->loadLogins(true), 0);
+    QCOMPARE(later.store()->logins(), kLogins);
 }
 
 void TestCredentialMigration::oldCopyOpensNothingSavedLater_data()
@@ -237,11 +237,11 @@ void TestCredentialMigration::oldCopyOpensNothingSavedLater()
 {
     QFETCH(QString, before);
     QFETCH(QString, after);
-    const Credential dave(QStringLiteral("dave"), QStringLiteral("pw-dave"));
+    const Login dave(QStringLiteral("dave"), QStringLiteral("pw-dave"));
     PasswordManager store;
     CredentialStore *credentials = store.store();
-    for (const Credential &login : kLogins)
-        QCOMPARE(credentials->addCredential(login.first, login.second), 0);
+    for (const Login &login : kLogins)
+        QCOMPARE(credentials->addLogin(login.userName, login.password), 0);
     if (!before.isEmpty()) {
         QCOMPARE(credentials->setPrimaryPassword(before), 0);
         QVERIFY(credentials->hasPrimaryPassword());
@@ -256,16 +256,16 @@ void TestCredentialMigration::oldCopyOpensNothingSavedLater()
     else
         QCOMPARE(credentials->setPrimaryPassword(after), 0);
     QCOMPARE(credentials->hasPrimaryPassword(), !after.isEmpty());
-    QCOMPARE(credentials->addCredential(dave.first, dave.second), 0);
+    QCOMPARE(credentials->addLogin(dave.userName, dave.password), 0);
 
-    const QList<Credential> expected = kLogins + QList<Credential>{dave};
+    const QList<Login> expected = kLogins + QList<Login>{dave};
     const DataKey newKey = currentDataKey(after);
     QVERIFY(!newKey.isNull());
     QVERIFY(newKey != oldKey);
     QCOMPARE(readStoredLogins(newKey, 0), expected);
     for (int i = 0; i < expected.size(); ++i) {
         CredentialCipher::CipherError error = CredentialCipher::NoError;
-        QCOMPARE(CredentialSealV4::open(oldKey, storedPasswordValue(i), GameName, expected.at(i).first, &error), QString());
+        QCOMPARE(CredentialSealV4::open(oldKey, storedPasswordValue(i), GameName, expected.at(i).userName, &error), QString());
         QCOMPARE(error, CredentialCipher::IntegrityFailed);
     }
     QVERIFY(!m_settings->rawContents().contains(oldKey.toBase64().toLatin1()));
@@ -277,10 +277,10 @@ void TestCredentialMigration::oldCopyOpensNothingSavedLater()
 
     PasswordManager later;
     if (after.isEmpty())
-        QCOMPARE(later.store()->loadCredentials(true), 0);
+        QCOMPARE(later.store()->loadLogins(true), 0);
     else
         QCOMPARE(later.store()->verifyPrimaryPassword(after), 0);
-    QCOMPARE(later.store()->credentials(), expected);
+    QCOMPARE(later.store()->logins(), expected);
 }
 
 void TestCredentialMigration::flagWithoutVerifierRefusesEveryPassword_data()
@@ -320,7 +320,7 @@ void TestCredentialMigration::flagWithoutVerifierRefusesEveryPassword()
     // Even a store that took itself for unlocked never writes a key in the clear.
     credentials->setUnlocked(true);
     QVERIFY(credentials->storeLogin(GameName, QStringLiteral("dave"), QStringLiteral("pw-dave")) != 0);
-    QVERIFY(credentials->addCredential(QStringLiteral("erin"), QStringLiteral("pw-erin")) != 0);
+    QVERIFY(credentials->addLogin(QStringLiteral("erin"), QStringLiteral("pw-erin")) != 0);
     const QByteArray raw = m_settings->rawContents();
     QVERIFY(!raw.contains(CredentialSettings::PlainDataKeyKey.toLatin1()));
     QVERIFY(!raw.contains(CredentialSettings::DataKeyLocationKey.toLatin1()));
@@ -351,7 +351,7 @@ void TestCredentialMigration::earlierLauncherNoteOnce()
         std::unique_ptr<ModalAnswerer> note;
         int granted = 0;
         if (primaryPassword.isEmpty()) {
-            QCOMPARE(store.store()->loadCredentials(true), 0);
+            QCOMPARE(store.store()->loadLogins(true), 0);
             ++granted;
             note = std::make_unique<ModalAnswerer>([](QWidget *box) { ModalAnswerer::rejectDialog(box); }, 1000);
         } else {
@@ -367,7 +367,7 @@ void TestCredentialMigration::earlierLauncherNoteOnce()
             QVERIFY(enter.answered());
         }
         QCOMPARE(granted, 1);
-        QCOMPARE(store.store()->credentials(), kLogins);
+        QCOMPARE(store.store()->logins(), kLogins);
         QVERIFY(!m_settings->rawContents().contains("d2d773c8732aca927d6983a83a905bb1"));
         if (primaryPassword.isEmpty()) {
             QTest::qWait(1200);
@@ -404,8 +404,8 @@ void TestCredentialMigration::unavailableKeyIsNeverReplaced()
 {
     {
         PasswordManager store;
-        for (const Credential &login : kLogins)
-            QCOMPARE(store.store()->addCredential(login.first, login.second), 0);
+        for (const Login &login : kLogins)
+            QCOMPARE(store.store()->addLogin(login.userName, login.password), 0);
     }
     // The key's place answers nothing now (a credential store that is gone, a damaged entry).
     {
@@ -418,8 +418,8 @@ void TestCredentialMigration::unavailableKeyIsNeverReplaced()
     SystemKeyring(QStringLiteral("Veltrix GmbH"), GameName).remove();
     const QByteArray before = m_settings->rawContents();
     PasswordManager store;
-    QCOMPARE(store.store()->loadCredentials(true), int(CredentialCipher::NoKeySet));
-    QCOMPARE(store.store()->addCredential(QStringLiteral("dave"), QStringLiteral("pw-dave")), int(CredentialCipher::NoKeySet));
+    QCOMPARE(store.store()->loadLogins(true), int(CredentialCipher::NoKeySet));
+    QCOMPARE(store.store()->addLogin(QStringLiteral("dave"), QStringLiteral("pw-dave")), int(CredentialCipher::NoKeySet));
     QCOMPARE(m_settings->rawContents(), before);
 }
 

@@ -47,7 +47,7 @@ private:
 };
 
 namespace {
-const Credential kAlice(QStringLiteral("alice"), QStringLiteral("pw-alice"));
+const Login kAlice(QStringLiteral("alice"), QStringLiteral("pw-alice"));
 constexpr int SilentTimeoutMs = 1000;
 } // namespace
 
@@ -103,7 +103,7 @@ void TestKeyringFallback::firstLoginPlacesTheKey()
 {
     PasswordManager store;
     CredentialStore *credentials = store.store();
-    store.session()->setPendingLogin(kAlice.first, kAlice.second);
+    store.session()->setPendingLogin(kAlice.userName, kAlice.password);
     if (!silent()) {
         QCOMPARE(store.savePendingLogin(GameName), 0);
         QVERIFY(!store.session()->hasPendingLogin());
@@ -111,8 +111,8 @@ void TestKeyringFallback::firstLoginPlacesTheKey()
         QCOMPARE(m_settings->rawContents().contains(CredentialSettings::PlainDataKeyKey.toLatin1()),
                  expectedLocation() == QLatin1String("settings"));
         PasswordManager later;
-        QCOMPARE(later.store()->loadCredentials(true), 0);
-        QCOMPARE(later.store()->credentials(), QList<Credential>{kAlice});
+        QCOMPARE(later.store()->loadLogins(true), 0);
+        QCOMPARE(later.store()->logins(), QList<Login>{kAlice});
         return;
     }
 
@@ -142,7 +142,7 @@ void TestKeyringFallback::firstLoginPlacesTheKey()
                                CredentialSettings::CredentialsGroup})
         QVERIFY2(!raw.contains(key.toLatin1()), raw.constData());
     QVERIFY(!raw.contains("pw-alice"));
-    QVERIFY(credentials->credentials().isEmpty());
+    QVERIFY(credentials->logins().isEmpty());
 }
 
 void TestKeyringFallback::removingPrimaryPasswordWaitsForTheStore()
@@ -151,7 +151,7 @@ void TestKeyringFallback::removingPrimaryPasswordWaitsForTheStore()
     CredentialStore *credentials = store.store();
     QCOMPARE(credentials->setPrimaryPassword(QStringLiteral("primary")), 0);
     QCOMPARE(credentials->verifyPrimaryPassword(QStringLiteral("primary")), 0);
-    QCOMPARE(credentials->addCredential(kAlice.first, kAlice.second), 0);
+    QCOMPARE(credentials->addLogin(kAlice.userName, kAlice.password), 0);
     const QByteArray before = m_settings->rawContents();
 
     const int result = credentials->removePrimaryPassword();
@@ -160,15 +160,15 @@ void TestKeyringFallback::removingPrimaryPasswordWaitsForTheStore()
         QCOMPARE(result, CredentialStore::SystemStoreUnavailable);
         QVERIFY(credentials->hasPrimaryPassword());
         QCOMPARE(m_settings->rawContents(), before);
-        QCOMPARE(storedLoginsUnder(QStringLiteral("primary")), QList<Credential>{kAlice});
+        QCOMPARE(storedLoginsUnder(QStringLiteral("primary")), QList<Login>{kAlice});
         return;
     }
     QCOMPARE(result, 0);
     QVERIFY(!credentials->hasPrimaryPassword());
     QCOMPARE(location(), expectedLocation());
     PasswordManager later;
-    QCOMPARE(later.store()->loadCredentials(true), 0);
-    QCOMPARE(later.store()->credentials(), QList<Credential>{kAlice});
+    QCOMPARE(later.store()->loadLogins(true), 0);
+    QCOMPARE(later.store()->logins(), QList<Login>{kAlice});
 }
 
 QTEST_MAIN(TestKeyringFallback)

@@ -183,21 +183,21 @@ void TestLoginSession::storePendingLogin()
     QCOMPARE(session.storePendingLogin(GameName), 0);
 
     CredentialStore later(owner);
-    QCOMPARE(later.loadCredentials(true), 0);
-    QCOMPARE(later.credentials(), (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("pw-alice")}}));
+    QCOMPARE(later.loadLogins(true), 0);
+    QCOMPARE(later.logins(), (QList<Login>{{QStringLiteral("alice"), QStringLiteral("pw-alice")}}));
 }
 
 void TestLoginSession::deletingEveryLoginDropsThePendingOne()
 {
     CredentialStore store(owner);
     LoginSession session(&store);
-    QCOMPARE(store.addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
+    QCOMPARE(store.addLogin(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
     session.setPendingLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
-    QCOMPARE(store.removeCredential(QStringLiteral("bob")), 0);
+    QCOMPARE(store.removeLogin(QStringLiteral("bob")), 0);
     QVERIFY(!session.hasPendingLogin());
     QCOMPARE(session.storePendingLogin(GameName), 0);
     QCOMPARE(store.refreshFromStore(), 0);
-    QVERIFY(store.credentials().isEmpty());
+    QVERIFY(store.logins().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLoginSession)

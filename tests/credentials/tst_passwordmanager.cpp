@@ -66,8 +66,8 @@ void TestPasswordManager::init()
 void TestPasswordManager::noSavedData()
 {
     PasswordManager store;
-    QCOMPARE(store.store()->loadCredentials(true), 0);
-    QVERIFY(store.store()->credentials().isEmpty());
+    QCOMPARE(store.store()->loadLogins(true), 0);
+    QVERIFY(store.store()->logins().isEmpty());
     QVERIFY(!store.store()->hasPrimaryPassword());
     QVERIFY(store.store()->rememberCredentials());
 }
@@ -75,8 +75,8 @@ void TestPasswordManager::noSavedData()
 void TestPasswordManager::savedSettingsLayout()
 {
     PasswordManager store;
-    QCOMPARE(store.store()->addCredential(QStringLiteral("alice"), QStringLiteral("Sup3rSecretA")), 0);
-    QCOMPARE(store.store()->addCredential(QStringLiteral("bob"), QStringLiteral("Sup3rSecretB")), 0);
+    QCOMPARE(store.store()->addLogin(QStringLiteral("alice"), QStringLiteral("Sup3rSecretA")), 0);
+    QCOMPARE(store.store()->addLogin(QStringLiteral("bob"), QStringLiteral("Sup3rSecretB")), 0);
     store.store()->setHasPrimaryPassword(false);
     store.store()->setRememberCredentials(false);
 
@@ -101,20 +101,20 @@ void TestPasswordManager::savedSettingsLayout()
     const QByteArray value = QByteArray::fromBase64(storedPasswordValue(0).toLatin1());
     QCOMPARE(value.at(0), char(0x04));
     QCOMPARE(value.size(), 1 + 24 + int(qstrlen("Sup3rSecretA")) + 16);
-    const QList<Credential> expected{{QStringLiteral("alice"), QStringLiteral("Sup3rSecretA")},
+    const QList<Login> expected{{QStringLiteral("alice"), QStringLiteral("Sup3rSecretA")},
                                      {QStringLiteral("bob"), QStringLiteral("Sup3rSecretB")}};
     QCOMPARE(storedLogins(), expected);
 }
 
 namespace {
-const QList<Credential> kSaved{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
+const QList<Login> kSaved{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
                                {QStringLiteral("bob"), QStringLiteral("pw-bob")}};
 
-void saveLogins(const QList<Credential> &logins, const QString &primaryPassword = QString())
+void saveLogins(const QList<Login> &logins, const QString &primaryPassword = QString())
 {
     PasswordManager writer;
-    for (const Credential &pair : logins)
-        QCOMPARE(writer.store()->addCredential(pair.first, pair.second), 0);
+    for (const Login &pair : logins)
+        QCOMPARE(writer.store()->addLogin(pair.userName, pair.password), 0);
     if (!primaryPassword.isEmpty()) {
         QCOMPARE(writer.store()->setPrimaryPassword(primaryPassword), 0);
         writer.store()->setHasPrimaryPassword(true);
@@ -128,10 +128,10 @@ int runRewrite(PasswordManager &store, const QString &operation)
         store.submitLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
         return store.session()->storePendingLogin(GameName);
     }
-    if (operation == QLatin1String("addCredential"))
-        return store.store()->addCredential(QStringLiteral("carol"), QStringLiteral("pw-carol"));
-    if (operation == QLatin1String("removeCredential"))
-        return store.store()->removeCredential(QStringLiteral("bob"));
+    if (operation == QLatin1String("addLogin"))
+        return store.store()->addLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
+    if (operation == QLatin1String("removeLogin"))
+        return store.store()->removeLogin(QStringLiteral("bob"));
     if (operation == QLatin1String("setPrimaryPassword"))
         return store.store()->setPrimaryPassword(QStringLiteral("new primary"));
     if (operation == QLatin1String("restoreDefaultKey"))
@@ -144,11 +144,11 @@ void TestPasswordManager::rewriteKeepsStoredLogins_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<bool>("newKey");
-    QTest::addColumn<QList<Credential>>("expected");
-    const Credential carol(QStringLiteral("carol"), QStringLiteral("pw-carol"));
-    QTest::newRow("storePendingLogin") << "storePendingLogin" << false << (kSaved + QList<Credential>{carol});
-    QTest::newRow("addCredential") << "addCredential" << false << (kSaved + QList<Credential>{carol});
-    QTest::newRow("removeCredential") << "removeCredential" << false << kSaved.mid(0, 1);
+    QTest::addColumn<QList<Login>>("expected");
+    const Login carol(QStringLiteral("carol"), QStringLiteral("pw-carol"));
+    QTest::newRow("storePendingLogin") << "storePendingLogin" << false << (kSaved + QList<Login>{carol});
+    QTest::newRow("addLogin") << "addLogin" << false << (kSaved + QList<Login>{carol});
+    QTest::newRow("removeLogin") << "removeLogin" << false << kSaved.mid(0, 1);
     QTest::newRow("setPrimaryPassword") << "setPrimaryPassword" << true << kSaved;
     QTest::newRow("restoreDefaultKey") << "restoreDefaultKey" << false << kSaved;
 }
@@ -157,7 +157,7 @@ void TestPasswordManager::rewriteKeepsStoredLogins()
 {
     QFETCH(QString, operation);
     QFETCH(bool, newKey);
-    QFETCH(QList<Credential>, expected);
+    QFETCH(QList<Login>, expected);
     saveLogins(kSaved);
 
     PasswordManager store;  // a new run: nothing loaded yet
@@ -168,7 +168,7 @@ void TestPasswordManager::rewriteKeepsStoredLogins()
 void TestPasswordManager::rewriteRefusesUnreadableLogins_data()
 {
     QTest::addColumn<QString>("operation");
-    for (const char *op : {"storePendingLogin", "addCredential", "removeCredential", "setPrimaryPassword",
+    for (const char *op : {"storePendingLogin", "addLogin", "removeLogin", "setPrimaryPassword",
                            "restoreDefaultKey"})
         QTest::newRow(op) << QString::fromLatin1(op);
 }
@@ -208,7 +208,7 @@ void TestPasswordManager::corruptedStoredValue()
 {
     QFETCH(QString, value);
     QFETCH(int, error);
-    const QList<Credential> logins = kSaved + QList<Credential>{{QStringLiteral("carol"), QStringLiteral("pw-carol")}};
+    const QList<Login> logins = kSaved + QList<Login>{{QStringLiteral("carol"), QStringLiteral("pw-carol")}};
     saveLogins(logins);
     setStoredPasswordValue(1, value);
     const QString aliceValue = storedPasswordValue(0);
@@ -224,8 +224,8 @@ void TestPasswordManager::corruptedStoredValue()
     store.passwordWindow()->close();
 
     // Nothing that could not be read is rewritten, and the readable logins stay as they were.
-    QCOMPARE(store.store()->addCredential(QStringLiteral("dave"), QStringLiteral("pw-dave")), error);
-    QCOMPARE(store.store()->removeCredential(QStringLiteral("alice")), error);
+    QCOMPARE(store.store()->addLogin(QStringLiteral("dave"), QStringLiteral("pw-dave")), error);
+    QCOMPARE(store.store()->removeLogin(QStringLiteral("alice")), error);
     QCOMPARE(storedPasswordValue(0), aliceValue);
     QCOMPARE(storedPasswordValue(1), value);
     QCOMPARE(storedPasswordValue(2), carolValue);
@@ -249,7 +249,7 @@ void TestPasswordManager::damagedArraySizeReadsWhatIsThere()
 {
     QFETCH(QVariant, size);
     QFETCH(int, read);
-    const QList<Credential> logins = kSaved + QList<Credential>{{QStringLiteral("carol"), QStringLiteral("pw-carol")}};
+    const QList<Login> logins = kSaved + QList<Login>{{QStringLiteral("carol"), QStringLiteral("pw-carol")}};
     saveLogins(logins);
     {
         QSettings settings;
@@ -257,10 +257,10 @@ void TestPasswordManager::damagedArraySizeReadsWhatIsThere()
     }
 
     PasswordManager store;
-    QCOMPARE(store.store()->loadCredentials(true), 0);
-    QCOMPARE(store.store()->credentials(), logins.mid(0, read));
-    QCOMPARE(store.store()->loadCredentials(false), 0);
-    QCOMPARE(store.store()->credentials().size(), read);
+    QCOMPARE(store.store()->loadLogins(true), 0);
+    QCOMPARE(store.store()->logins(), logins.mid(0, read));
+    QCOMPARE(store.store()->loadLogins(false), 0);
+    QCOMPARE(store.store()->logins().size(), read);
 }
 
 void TestPasswordManager::goldenSettingsAreRead()
@@ -285,32 +285,32 @@ void TestPasswordManager::goldenSettingsAreRead()
     QCOMPARE(store.store()->verifyPrimaryPassword(QStringLiteral("correct horse 7")),
              int(CredentialCipher::IntegrityFailed));
     QCOMPARE(store.store()->verifyPrimaryPassword(QStringLiteral("Correct Horse 7")), 0);
-    QCOMPARE(store.store()->credentials(), (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("hunter2")}}));
+    QCOMPARE(store.store()->logins(), (QList<Login>{{QStringLiteral("alice"), QStringLiteral("hunter2")}}));
 }
 
 void TestPasswordManager::primaryPasswordSurvivesRestart()
 {
     {
         PasswordManager first;
-        QCOMPARE(first.store()->addCredential(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
+        QCOMPARE(first.store()->addLogin(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
         QCOMPARE(first.store()->setPrimaryPassword(QStringLiteral("primary!")), 0);
         first.store()->setHasPrimaryPassword(true);
     }
-    QCOMPARE(storedLogins().value(0).second,
+    QCOMPARE(storedLogins().value(0).password,
              QStringLiteral("<error %1>").arg(int(CredentialCipher::NoKeySet)));
 
     RecordingStore second;
     QVERIFY(second.store()->hasPrimaryPassword());
     QVERIFY(!second.store()->isUnlocked());
-    QCOMPARE(second.store()->loadCredentials(true), int(CredentialCipher::NoKeySet));
+    QCOMPARE(second.store()->loadLogins(true), int(CredentialCipher::NoKeySet));
     // Saving anything before the primary password is entered is refused.
-    QCOMPARE(second.store()->addCredential(QStringLiteral("mallory"), QStringLiteral("x")), int(CredentialCipher::NoKeySet));
+    QCOMPARE(second.store()->addLogin(QStringLiteral("mallory"), QStringLiteral("x")), int(CredentialCipher::NoKeySet));
     QCOMPARE(second.store()->verifyPrimaryPassword(QStringLiteral("wrong")), int(CredentialCipher::IntegrityFailed));
     QCOMPARE(second.store()->verifyPrimaryPassword(QStringLiteral("primary!")), 0);
-    QCOMPARE(second.store()->credentials(), (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("pw-alice")}}));
-    QCOMPARE(second.store()->addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
+    QCOMPARE(second.store()->logins(), (QList<Login>{{QStringLiteral("alice"), QStringLiteral("pw-alice")}}));
+    QCOMPARE(second.store()->addLogin(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
     QCOMPARE(storedLoginsUnder(QStringLiteral("primary!")),
-             (QList<Credential>{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
+             (QList<Login>{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
                                 {QStringLiteral("bob"), QStringLiteral("pw-bob")}}));
 }
 
@@ -336,10 +336,10 @@ void TestPasswordManager::credentialForReadsStoredLogins()
         QCOMPARE(store.store()->verifyPrimaryPassword(primaryPassword), 0);
         store.store()->setUnlocked(true);
     }
-    const Credential pair = store.credentialFor(GameName, QStringLiteral("bob"));
-    QCOMPARE(pair.first, QStringLiteral("bob"));
-    QCOMPARE(pair.second, expected);
-    QCOMPARE(store.credentialFor(GameName, QStringLiteral("nobody")).second, QString());
+    const Login pair = store.loginFor(GameName, QStringLiteral("bob"));
+    QCOMPARE(pair.userName, QStringLiteral("bob"));
+    QCOMPARE(pair.password, expected);
+    QCOMPARE(store.loginFor(GameName, QStringLiteral("nobody")).password, QString());
 }
 
 void TestPasswordManager::accessTable_data()
@@ -420,7 +420,7 @@ void TestPasswordManager::submitLoginArmsSaveOnlyWhenComplete()
     QCOMPARE(store.session()->isLoginSavePending(), armed);
     if (armed) {
         QCOMPARE(store.session()->storePendingLogin(GameName), 0);
-        QCOMPARE(storedLogins().last(), Credential(user, password));
+        QCOMPARE(storedLogins().last(), Login(user, password));
     }
 }
 
@@ -439,7 +439,7 @@ void TestPasswordManager::clearedPendingLoginIsNotStored()
     PasswordManager store;
     store.submitLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
     // The credentials editor rewrites the logins between the submit and the internal page.
-    QCOMPARE(store.store()->removeCredential(QStringLiteral("bob")), 0);
+    QCOMPARE(store.store()->removeLogin(QStringLiteral("bob")), 0);
     QCOMPARE(store.session()->storePendingLogin(GameName), 0);
     QCOMPARE(storedLogins(), kSaved.mid(0, 1));
 }
@@ -447,19 +447,19 @@ void TestPasswordManager::clearedPendingLoginIsNotStored()
 void TestPasswordManager::removeCredentialRemovesFirstDuplicate()
 {
     PasswordManager store;
-    store.store()->addCredential(QStringLiteral("alice"), QStringLiteral("first"));
-    store.store()->addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob"));
-    store.store()->addCredential(QStringLiteral("alice"), QStringLiteral("second"));
-    Credential pair(QStringLiteral("alice"), QString());
-    QVERIFY(store.store()->findCredential(GameName, pair));
-    QCOMPARE(pair.second, QStringLiteral("first"));
-    QCOMPARE(store.store()->removeCredential(QStringLiteral("alice")), 0);
-    QCOMPARE(store.store()->removeCredential(QStringLiteral("nobody")), 0);
+    store.store()->addLogin(QStringLiteral("alice"), QStringLiteral("first"));
+    store.store()->addLogin(QStringLiteral("bob"), QStringLiteral("pw-bob"));
+    store.store()->addLogin(QStringLiteral("alice"), QStringLiteral("second"));
+    Login pair(QStringLiteral("alice"), QString());
+    QVERIFY(store.store()->findLogin(GameName, pair));
+    QCOMPARE(pair.password, QStringLiteral("first"));
+    QCOMPARE(store.store()->removeLogin(QStringLiteral("alice")), 0);
+    QCOMPARE(store.store()->removeLogin(QStringLiteral("nobody")), 0);
     QCOMPARE(storedLogins(),
-             (QList<Credential>{{QStringLiteral("bob"), QStringLiteral("pw-bob")},
+             (QList<Login>{{QStringLiteral("bob"), QStringLiteral("pw-bob")},
                                 {QStringLiteral("alice"), QStringLiteral("second")}}));
-    QCOMPARE(store.credentialFor(GameName, QStringLiteral("alice")).second, QStringLiteral("second"));
-    QCOMPARE(store.credentialFor(GameName, QStringLiteral("nobody")), Credential(QStringLiteral("nobody"), QString()));
+    QCOMPARE(store.loginFor(GameName, QStringLiteral("alice")).password, QStringLiteral("second"));
+    QCOMPARE(store.loginFor(GameName, QStringLiteral("nobody")), Login(QStringLiteral("nobody"), QString()));
 }
 
 void TestPasswordManager::clearAllKeepsFlags()
@@ -468,8 +468,8 @@ void TestPasswordManager::clearAllKeepsFlags()
     PasswordManager store;
     store.store()->setHasPrimaryPassword(true);
     store.store()->setRememberCredentials(false);
-    store.store()->clearAllCredentials();
-    QVERIFY(store.store()->credentials().isEmpty());
+    store.store()->clearAllLogins();
+    QVERIFY(store.store()->logins().isEmpty());
     QVERIFY(store.store()->hasPrimaryPassword());
     QVERIFY(!store.store()->rememberCredentials());
     const QByteArray raw = m_settings->rawContents();
@@ -517,7 +517,7 @@ void TestPasswordManager::callsAfterWindowIsGoneDoNothing()
     store->requestAccess([] {}, [] {}, false);
     store->fillLoginForm(QStringLiteral("alice"), QStringLiteral("pw-alice"));
     store->setPageRememberCheckBox(true);
-    QCOMPARE(store->credentialFor(GameName, QStringLiteral("alice")).first, QStringLiteral("alice"));
+    QCOMPARE(store->loginFor(GameName, QStringLiteral("alice")).userName, QStringLiteral("alice"));
     QVERIFY(!noDialog.answered());
     store.reset();
 }

@@ -50,7 +50,7 @@ private:
 };
 
 namespace {
-QList<Credential> threeLogins()
+QList<Login> threeLogins()
 {
     return {{QStringLiteral("alice"), QStringLiteral("pw-a")},
             {QStringLiteral("bob"), QStringLiteral("pw-b")},
@@ -112,8 +112,8 @@ void TestPasswordWindow::cleanup()
 
 void TestPasswordWindow::rowsShowSavedLogins()
 {
-    for (const Credential &pair : threeLogins())
-        m_store->store()->addCredential(pair.first, pair.second);
+    for (const Login &pair : threeLogins())
+        m_store->store()->addLogin(pair.userName, pair.password);
     m_store->showPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
     QVERIFY(window->isVisible());
@@ -126,8 +126,8 @@ void TestPasswordWindow::rowsShowSavedLogins()
 
 void TestPasswordWindow::editingFirstOfThreeMovesItLast()
 {
-    for (const Credential &pair : threeLogins())
-        m_store->store()->addCredential(pair.first, pair.second);
+    for (const Login &pair : threeLogins())
+        m_store->store()->addLogin(pair.userName, pair.password);
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
     rowButton(window, 0, QStringLiteral("Edit"))->click();
@@ -141,13 +141,13 @@ void TestPasswordWindow::editingFirstOfThreeMovesItLast()
     QVERIFY(ModalAnswerer::clickButton(editor, QStringLiteral("Save")));
     QVERIFY(!editor->isVisible());
     QCOMPARE(storedLogins(),
-             (QList<Credential>{{"bob", "pw-b"}, {"carol", "pw-c"}, {"alice", "pw-a2"}}));
+             (QList<Login>{{"bob", "pw-b"}, {"carol", "pw-c"}, {"alice", "pw-a2"}}));
     QCOMPARE(rowNames(window), (QStringList{"bob", "carol", "alice"}));
 }
 
 void TestPasswordWindow::addingDuplicateNameKeepsBoth()
 {
-    m_store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("first"));
+    m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("first"));
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
     QVERIFY(ModalAnswerer::clickButton(window, QStringLiteral("Add Credentials")));
@@ -158,9 +158,9 @@ void TestPasswordWindow::addingDuplicateNameKeepsBoth()
     edit(editor, "passwordEdit")->setText(QStringLiteral("second"));
     QVERIFY(ModalAnswerer::clickButton(editor, QStringLiteral("Add")));
     QCOMPARE(storedLogins(),
-             (QList<Credential>{{"alice", "first"}, {"alice", "second"}}));
+             (QList<Login>{{"alice", "first"}, {"alice", "second"}}));
     QCOMPARE(rowNames(window), (QStringList{"alice", "alice"}));
-    QCOMPARE(m_store->credentialFor(GameName, QStringLiteral("alice")).second, QStringLiteral("first"));
+    QCOMPARE(m_store->loginFor(GameName, QStringLiteral("alice")).password, QStringLiteral("first"));
 }
 
 void TestPasswordWindow::removeAsksFirst_data()
@@ -175,9 +175,9 @@ void TestPasswordWindow::removeAsksFirst()
 {
     QFETCH(QString, answer);
     QFETCH(QStringList, remaining);
-    m_store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("one"));
-    m_store->store()->addCredential(QStringLiteral("bob"), QStringLiteral("two"));
-    m_store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("three"));
+    m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("one"));
+    m_store->store()->addLogin(QStringLiteral("bob"), QStringLiteral("two"));
+    m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("three"));
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
     ModalAnswerer confirm([answer](QWidget *box) { ModalAnswerer::clickButton(box, answer); });
@@ -187,12 +187,12 @@ void TestPasswordWindow::removeAsksFirst()
     QCOMPARE(confirm.seenTitle(), QStringLiteral("Confirm"));
     QCOMPARE(confirm.seenText(), QStringLiteral("Are you sure?"));
     QStringList stored;
-    for (const Credential &pair : storedLogins())
-        stored << pair.first;
+    for (const Login &pair : storedLogins())
+        stored << pair.userName;
     QCOMPARE(stored, remaining);
     QCOMPARE(rowNames(window), remaining);
     if (answer == QLatin1String("Yes"))
-        QCOMPARE(storedLogins().last().second, QStringLiteral("three"));
+        QCOMPARE(storedLogins().last().password, QStringLiteral("three"));
 }
 
 void TestPasswordWindow::emptyFieldDoesNothing_data()
@@ -207,7 +207,7 @@ void TestPasswordWindow::emptyFieldDoesNothing()
 {
     QFETCH(QString, user);
     QFETCH(QString, password);
-    m_store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("pw-a"));
     const QByteArray before = m_settings->rawContents();
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
@@ -250,8 +250,8 @@ void TestPasswordWindow::loginMenuWithoutCredentialsShowsNothing()
 
 void TestPasswordWindow::loginMenuFillsForm()
 {
-    for (const Credential &pair : threeLogins())
-        m_store->store()->addCredential(pair.first, pair.second);
+    for (const Login &pair : threeLogins())
+        m_store->store()->addLogin(pair.userName, pair.password);
     LoginMenuWindow *menu = m_store->loginMenu();
     m_store->showLoginMenu(100, 200, 150);
     QTRY_VERIFY(menu->isVisible());
@@ -275,8 +275,8 @@ void TestPasswordWindow::loginMenuAsksPrimaryPasswordFirst()
     QFETCH(QStringList, scripts);
     {
         PasswordManager writer;
-        for (const Credential &pair : threeLogins())
-            writer.store()->addCredential(pair.first, pair.second);
+        for (const Login &pair : threeLogins())
+            writer.store()->addLogin(pair.userName, pair.password);
         QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("primary")), 0);
         writer.store()->setHasPrimaryPassword(true);
     }
@@ -285,7 +285,7 @@ void TestPasswordWindow::loginMenuAsksPrimaryPasswordFirst()
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(menuEntries(menu), (QStringList{"alice", "bob", "carol"}));
     // Listed without decryption: no password is in memory yet.
-    QCOMPARE(m_store->credentialFor(GameName, QStringLiteral("bob")).second, QString());
+    QCOMPARE(m_store->loginFor(GameName, QStringLiteral("bob")).password, QString());
 
     ModalAnswerer prompt([typed](QWidget *d) {
         if (typed.isEmpty()) {
@@ -307,7 +307,7 @@ void TestPasswordWindow::namesShownExactly()
     const QStringList names{QStringLiteral("<b>Bold</b> & co"), QStringLiteral("Tom & Jerry"),
                             QStringLiteral("a&&b"), QStringLiteral("<img src=x>")};
     for (const QString &name : names)
-        m_store->store()->addCredential(name, QStringLiteral("pw"));
+        m_store->store()->addLogin(name, QStringLiteral("pw"));
 
     m_store->showPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
@@ -331,8 +331,8 @@ namespace {
 void saveWithOneUnreadable()
 {
     PasswordManager writer;
-    for (const Credential &pair : threeLogins())
-        QCOMPARE(writer.store()->addCredential(pair.first, pair.second), 0);
+    for (const Login &pair : threeLogins())
+        QCOMPARE(writer.store()->addLogin(pair.userName, pair.password), 0);
     setStoredPasswordValue(1, QStringLiteral("!!not a cipher text!!"));
 }
 } // namespace
@@ -428,18 +428,18 @@ void TestPasswordWindow::removeAllStartsOverOnlyWhenConfirmed()
         QCOMPARE(m_settings->rawContents(), before);
         return;
     }
-    QCOMPARE(storedLogins(), QList<Credential>());
+    QCOMPARE(storedLogins(), QList<Login>());
     QCOMPARE(rowNames(window), QStringList());
     // Saving works again.
-    QCOMPARE(m_store->store()->addCredential(QStringLiteral("erin"), QStringLiteral("pw-e")), 0);
-    QCOMPARE(storedLogins(), (QList<Credential>{{"erin", "pw-e"}}));
+    QCOMPARE(m_store->store()->addLogin(QStringLiteral("erin"), QStringLiteral("pw-e")), 0);
+    QCOMPARE(storedLogins(), (QList<Login>{{"erin", "pw-e"}}));
 }
 
 void TestPasswordWindow::loginMenuPopupPoint()
 {
     QCOMPARE(LoginMenuWindow::popupPoint(100, 200, 150), QPoint(265, 250));
     QCOMPARE(LoginMenuWindow::popupPoint(10.9, 20.7, 0.5), QPoint(26, 70));
-    m_store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("pw-a"));
     LoginMenuWindow *menu = m_store->loginMenu();
     m_store->showLoginMenu(100, 200, 150);
     QTRY_VERIFY(menu->isVisible());

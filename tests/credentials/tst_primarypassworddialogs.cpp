@@ -42,7 +42,7 @@ private:
 };
 
 namespace {
-const Credential kAlice(QStringLiteral("alice"), QStringLiteral("pw-alice"));
+const Login kAlice(QStringLiteral("alice"), QStringLiteral("pw-alice"));
 const QString kOptout = QStringLiteral("master_optout");
 const QString kSelected = QStringLiteral("master_selected");
 
@@ -78,7 +78,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
 {
     {
         PasswordManager writer;
-        QCOMPARE(writer.store()->addCredential(kAlice.first, kAlice.second), 0);
+        QCOMPARE(writer.store()->addLogin(kAlice.userName, kAlice.password), 0);
     }
 
     // Set, after two refused attempts.
@@ -101,7 +101,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
         QVERIFY(store.store()->isUnlocked());
         QVERIFY(!store.primaryPasswordDialogs()->setPasswordDialog()->isVisible());
         QCOMPARE(funnelSteps(*m_funnel), (QStringList{kOptout, kSelected}));
-        QCOMPARE(storedLoginsUnder(QStringLiteral("primary-1")), QList<Credential>{kAlice});
+        QCOMPARE(storedLoginsUnder(QStringLiteral("primary-1")), QList<Login>{kAlice});
         QVERIFY(!m_settings->rawContents().contains("pw-alice"));
     }
 
@@ -121,7 +121,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     QCOMPARE(enterError, QStringLiteral("Incorrect Primary Password entered"));
     QCOMPARE(granted, 1);
     QVERIFY(store.store()->isUnlocked());
-    QCOMPARE(store.store()->credentials(), QList<Credential>{kAlice});
+    QCOMPARE(store.store()->logins(), QList<Login>{kAlice});
     QCOMPARE(funnelSteps(*m_funnel), (QStringList{kSelected, kSelected}));
 
     // Change: wrong current password, then mismatching new ones, then a good change.
@@ -139,7 +139,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     typeAndClick(manage, {{"manageNewEdit", "primary-2"}, {"manageConfirmEdit", "primary-2"}},
                  QStringLiteral("Change Primary Password"));
     QVERIFY(!manage->isVisible());
-    QCOMPARE(storedLoginsUnder(QStringLiteral("primary-2")), QList<Credential>{kAlice});
+    QCOMPARE(storedLoginsUnder(QStringLiteral("primary-2")), QList<Login>{kAlice});
     QVERIFY(store.store()->hasPrimaryPassword());
 
     // Remove: the old password is refused, "Cancel" keeps it, "Yes, Remove it" removes it.
@@ -165,7 +165,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     }
     QVERIFY(!manage->isVisible());
     QVERIFY(!store.store()->hasPrimaryPassword());
-    QCOMPARE(storedLogins(), QList<Credential>{kAlice});
+    QCOMPARE(storedLogins(), QList<Login>{kAlice});
     QCOMPARE(funnelSteps(*m_funnel), QStringList());
 
     // Reset through "Forgot Primary Password?" in a later run: "No" keeps everything, "Yes, Reset"
@@ -194,7 +194,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     QCOMPARE(granted, 0);
     QVERIFY(!later.store()->hasPrimaryPassword());
     QVERIFY(!later.store()->isUnlocked());
-    QCOMPARE(storedLogins(), QList<Credential>());
+    QCOMPARE(storedLogins(), QList<Login>());
     QCOMPARE(funnelSteps(*m_funnel), QStringList());
 
     // The next submitted login goes through the first-use prompt again.
@@ -208,7 +208,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     QVERIFY(later.session()->isLoginSavePending());
     QCOMPARE(later.session()->storePendingLogin(GameName), 0);
     QCOMPARE(storedLogins(),
-             (QList<Credential>{{QStringLiteral("bob"), QStringLiteral("pw-bob")}}));
+             (QList<Login>{{QStringLiteral("bob"), QStringLiteral("pw-bob")}}));
 }
 
 void TestPrimaryPasswordDialogs::cancellingSetRecordsOptoutTwice()
@@ -286,7 +286,7 @@ void TestPrimaryPasswordDialogs::firstUsePrompt()
 
     // Once a login is saved the prompt never opens again.
     store.session()->setLoginSavePending(false);
-    QCOMPARE(store.store()->addCredential(QStringLiteral("dave"), QStringLiteral("pw-dave")), 0);
+    QCOMPARE(store.store()->addLogin(QStringLiteral("dave"), QStringLiteral("pw-dave")), 0);
     store.store()->setUnlocked(true);
     ModalAnswerer none([](QWidget *d) { ModalAnswerer::rejectDialog(d); });
     store.submitLogin(QStringLiteral("erin"), QStringLiteral("pw-erin"));
@@ -305,7 +305,7 @@ void TestPrimaryPasswordDialogs::wrongCurrentPasswordComesFirst()
 {
     QFETCH(QString, button);
     PasswordManager store;
-    QCOMPARE(store.store()->addCredential(kAlice.first, kAlice.second), 0);
+    QCOMPARE(store.store()->addLogin(kAlice.userName, kAlice.password), 0);
     QCOMPARE(store.store()->setPrimaryPassword(QStringLiteral("right")), 0);
     store.store()->setHasPrimaryPassword(true);
     store.showPrimaryPasswordSettings();
@@ -316,7 +316,7 @@ void TestPrimaryPasswordDialogs::wrongCurrentPasswordComesFirst()
     QCOMPARE(labelText(manage, "manageNewErrorLabel"), QString());
     QVERIFY(manage->isVisible());
     QVERIFY(store.store()->hasPrimaryPassword());
-    QCOMPARE(storedLoginsUnder(QStringLiteral("right")), QList<Credential>{kAlice});
+    QCOMPARE(storedLoginsUnder(QStringLiteral("right")), QList<Login>{kAlice});
     manage->close();
 }
 
@@ -393,7 +393,7 @@ void TestPrimaryPasswordDialogs::damagedKeyIsNotAWrongPassword()
     QFETCH(int, unlockError);
     {
         PasswordManager writer;
-        QCOMPARE(writer.store()->addCredential(kAlice.first, kAlice.second), 0);
+        QCOMPARE(writer.store()->addLogin(kAlice.userName, kAlice.password), 0);
         QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("right")), 0);
     }
     const QString wrapped = wrappedKeyText();
@@ -441,7 +441,7 @@ void TestPrimaryPasswordDialogs::derivationRunsOffTheGuiThread()
     DataKeyVault::setWrapCost(WrappedDataKey::Cost{3, 64 * 1024});
     {
         PasswordManager writer;
-        QCOMPARE(writer.store()->addCredential(kAlice.first, kAlice.second), 0);
+        QCOMPARE(writer.store()->addLogin(kAlice.userName, kAlice.password), 0);
         QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("right")), 0);
     }
 
@@ -463,7 +463,7 @@ void TestPrimaryPasswordDialogs::derivationRunsOffTheGuiThread()
         QTRY_COMPARE_WITH_TIMEOUT(result, 0, 10000);
         QVERIFY2(ticksAtAnswer >= 3, qPrintable(QString::number(ticksAtAnswer)));
         QVERIFY(!store.store()->isDeriving());
-        QCOMPARE(store.store()->credentials(), QList<Credential>{kAlice});
+        QCOMPARE(store.store()->logins(), QList<Login>{kAlice});
     }
 
     // The enter dialog while it waits.

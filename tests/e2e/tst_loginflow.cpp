@@ -83,7 +83,7 @@ void TestLoginFlow::init()
     m_window = new LauncherWindow(m_credentials.get());
     QVERIFY(showExposed(m_window, QSize(1024, 768)));
     m_credentials->attachToWindow(m_window, m_window->currentPageFinder());
-    QVERIFY(m_credentials->store()->credentials().isEmpty());
+    QVERIFY(m_credentials->store()->logins().isEmpty());
 }
 
 void TestLoginFlow::cleanup()
@@ -94,7 +94,7 @@ void TestLoginFlow::cleanup()
 
 void TestLoginFlow::saveLogin(const QString &userName, const QString &password)
 {
-    QCOMPARE(m_credentials->store()->addCredential(userName, password), 0);
+    QCOMPARE(m_credentials->store()->addLogin(userName, password), 0);
 }
 
 bool TestLoginFlow::load(const QString &path)
@@ -173,8 +173,8 @@ void TestLoginFlow::submittedLoginIsSaved()
     QVERIFY(settings.value(kVerifierGroup + QLatin1Char('/') + kVerifierGroup).toString().isEmpty());
     QVERIFY(!m_settings->rawContents().contains("s3cret"));
 
-    QCOMPARE(m_credentials->store()->loadCredentials(true), 0);
-    QCOMPARE(m_credentials->store()->credentials(), QList<Credential>({{QStringLiteral("captain"), QStringLiteral("s3cret")}}));
+    QCOMPARE(m_credentials->store()->loadLogins(true), 0);
+    QCOMPARE(m_credentials->store()->logins(), QList<Login>({{QStringLiteral("captain"), QStringLiteral("s3cret")}}));
 }
 
 void TestLoginFlow::savedNameFillsTheFormFromTheMenu()

@@ -285,8 +285,8 @@ void TestPageIntegration::foreignHostGetsNothing()
     QFETCH(bool, trusted);
 
     PasswordManager *store = m_credentials.get();
-    store->store()->clearAllCredentials();
-    store->store()->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    store->store()->clearAllLogins();
+    store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
     store->store()->setRememberCredentials(true);
     store->session()->setRememberCheckBoxSeen(false);
     store->session()->setLoginSavePending(false);
@@ -332,7 +332,7 @@ void TestPageIntegration::foreignHostGetsNothing()
     QVERIFY(PageInput::flushBridgeCalls(page()));
     QCOMPARE(store->session()->isLoginSavePending(), trusted);
     QCOMPARE(menu->isVisible(), trusted);
-    QCOMPARE(store->store()->credentials().size(), 1);
+    QCOMPARE(store->store()->logins().size(), 1);
 
     store->session()->setLoginSavePending(false);
     store->session()->setRememberCheckBoxSeen(false);

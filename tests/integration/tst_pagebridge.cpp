@@ -151,8 +151,8 @@ void TestPageBridge::getLoginUsername()
     QFETCH(QPoint, menuAt);
 
     PasswordManager *store = &m_credentials;
-    if (store->store()->credentials().isEmpty())
-        store->store()->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    if (store->store()->logins().isEmpty())
+        store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
     LoginMenuWindow *menu = store->loginMenu();
     QVERIFY(menu);
     menu->hide();
@@ -181,17 +181,17 @@ void TestPageBridge::getLoginPassword()
     QFETCH(QString, password);
 
     PasswordManager *store = &m_credentials;
-    store->store()->clearAllCredentials();
-    store->store()->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
-    store->store()->addCredential(QStringLiteral("mate"), QStringLiteral("ahoy"));
+    store->store()->clearAllLogins();
+    store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    store->store()->addLogin(QStringLiteral("mate"), QStringLiteral("ahoy"));
     QCOMPARE(helper()->getLoginPassword(userName), password);
 }
 
 void TestPageBridge::menuHiddenByInputAndRememberBox()
 {
     PasswordManager *store = &m_credentials;
-    if (store->store()->credentials().isEmpty())
-        store->store()->addCredential(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    if (store->store()->logins().isEmpty())
+        store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
     LoginMenuWindow *menu = store->loginMenu();
     const QJsonObject field{{QStringLiteral("left"), 10}, {QStringLiteral("top"), 10}};
 

@@ -224,10 +224,10 @@ void BridgeHostileTest::hostileUserNamesRoundTrip()
                  .arg(jsLiteral(userName), jsLiteral(password)));
     QVERIFY(flushBridge());
     QCOMPARE(store->session()->storePendingLogin(GameName), 0);
-    Credential saved(userName, QString());
-    QVERIFY(store->store()->findCredential(GameName, saved));
-    QCOMPARE(saved.first, userName);
-    QCOMPARE(saved.second, password);
+    Login saved(userName, QString());
+    QVERIFY(store->store()->findLogin(GameName, saved));
+    QCOMPARE(saved.userName, userName);
+    QCOMPARE(saved.password, password);
 
     // The page asks for the password of the exact name.
     evaluate(QStringLiteral("window.answer = null; jshelper.getLoginPassword(%1, function (p) { window.answer = p; });")
@@ -237,7 +237,7 @@ void BridgeHostileTest::hostileUserNamesRoundTrip()
 
     // Filled back into the form (as choosing the name in the login menu does): text, not script.
     evaluate(QStringLiteral("$('#vxgcl_login_form_username').val(''); $('#vxgcl_login_form_password').val('');"));
-    store->fillLoginForm(saved.first, saved.second);
+    store->fillLoginForm(saved.userName, saved.password);
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(QStringLiteral("$('#vxgcl_login_form_username').val() !== ''")).toBool(), 15000);
     QVERIFY(evaluate(QStringLiteral("$('#vxgcl_login_form_username').val() === %1").arg(jsLiteral(userName))).toBool());
     QVERIFY(evaluate(QStringLiteral("$('#vxgcl_login_form_password').val() === %1").arg(jsLiteral(password))).toBool());
@@ -256,7 +256,7 @@ void BridgeHostileTest::foreignPageStoresNothing()
     m_settings->clear();
     PasswordManager *store = m_credentials.get();
     QVERIFY(flushBridge());
-    QCOMPARE(store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
+    QCOMPARE(store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
     QSettings().sync();
     const QByteArray before = m_settings->rawContents();
     QVERIFY(!before.isEmpty());
@@ -293,7 +293,7 @@ void BridgeHostileTest::foreignPageOnScreenGetsNothingWhileGameLoads()
     QFETCH(int, gameDelayMs);
     m_settings->clear();
     PasswordManager *store = m_credentials.get();
-    QCOMPARE(store->store()->addCredential(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
+    QCOMPARE(store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
 
     QVERIFY(PageInput::load(page(), m_server.url(QStringLiteral("/foreign"), QStringLiteral("localhost")), 20000));
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(QStringLiteral("window.polling === true")).toBool(), 15000);

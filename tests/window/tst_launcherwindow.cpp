@@ -453,8 +453,8 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin()
     store->attachToWindow(window.get());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    store->store()->clearAllCredentials();
-    QCOMPARE(store->store()->addCredential(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
+    store->store()->clearAllLogins();
+    QCOMPARE(store->store()->addLogin(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
     store->showLoginMenu(10, 10, 100);
     QTRY_VERIFY(store->loginMenu()->isVisible());
 
@@ -473,8 +473,8 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin()
     window->handleWebViewUrlChanged(later);
 
     QCOMPARE(store->store()->refreshFromStore(), 0);
-    const QList<Credential> logins = store->store()->credentials();
-    QCOMPARE(int(std::count(logins.cbegin(), logins.cend(), Credential(QStringLiteral("alice"), QStringLiteral("pw-alice")))),
+    const QList<Login> logins = store->store()->logins();
+    QCOMPARE(int(std::count(logins.cbegin(), logins.cend(), Login(QStringLiteral("alice"), QStringLiteral("pw-alice")))),
              stored);
     QCOMPARE(logins.size(), 1 + stored);
 }
