@@ -5,6 +5,7 @@
 #include "credentials/credentialsettingskeys.h"
 #include "credentials/datakeyvault.h"
 #include "credentials/sodiumsupport.h"
+#include "credentials/storedpassword.h"
 #include "credentials/wrappeddatakey.h"
 
 #include <QDebug>
@@ -156,7 +157,7 @@ bool CredentialStore::hasVersion3Values()
         settings.beginReadArray(game);
         for (int i = 0; i < size; ++i) {
             settings.setArrayIndex(i);
-            if (!CredentialSealV4::isVersion4(settings.value(PasswordKey).toString()))
+            if (StoredPassword::versionOf(settings.value(PasswordKey).toString()) == StoredPassword::Version::Version3)
                 return true;
         }
         settings.endArray();
@@ -198,17 +199,11 @@ int CredentialStore::loadLogins(bool decrypt)
             QString password;
             if (decrypt) {
                 const QString value = settings.value(PasswordKey).toString();
-                if (CredentialSealV4::isVersion4(value)) {
-                    CredentialCipher::CipherError error = CredentialCipher::NoError;
-                    password = CredentialSealV4::open(m_dataKey, value, game, userName, &error);
-                    if (error != CredentialCipher::NoError)
-                        return error;
-                } else {
-                    password = m_keys.decrypt(value);
-                    if (const int error = m_keys.lastError())
-                        return error;
-                    readVersion3 = true;
-                }
+                CredentialCipher::CipherError error = CredentialCipher::NoError;
+                password = StoredPassword::open(value, m_dataKey, m_keys, game, userName, &error);
+                if (error != CredentialCipher::NoError)
+                    return error;
+                readVersion3 |= StoredPassword::versionOf(value) == StoredPassword::Version::Version3;
             }
             list.append(Login(userName, password));
         }

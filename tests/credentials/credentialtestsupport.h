@@ -6,6 +6,7 @@
 #include "credentials/credentialsealv4.h"
 #include "credentials/credentialsettingskeys.h"
 #include "credentials/datakeyvault.h"
+#include "credentials/storedpassword.h"
 #include "login/passwordmanager.h"
 #include "tracking/tracking.h"
 
@@ -56,8 +57,8 @@ inline void setUserId()
 // not decipher reads as "<error N>".
 inline QList<Login> readStoredLogins(const DataKey &dataKey, quint64 version3Key)
 {
-    CredentialCipher cipher;
-    cipher.setKey(version3Key);
+    CredentialKeyManager version3Keys;
+    version3Keys.setKey(version3Key);
     QList<Login> result;
     QSettings settings;
     settings.beginGroup(CredentialSettings::CredentialsGroup);
@@ -67,13 +68,7 @@ inline QList<Login> readStoredLogins(const DataKey &dataKey, quint64 version3Key
         const QString userName = settings.value(CredentialSettings::UserNameKey).toString();
         const QString value = settings.value(CredentialSettings::PasswordKey).toString();
         CredentialCipher::CipherError error = CredentialCipher::NoError;
-        QString password;
-        if (CredentialSealV4::isVersion4(value)) {
-            password = CredentialSealV4::open(dataKey, value, GameName, userName, &error);
-        } else {
-            password = cipher.decryptToString(value);
-            error = cipher.lastError();
-        }
+        QString password = StoredPassword::open(value, dataKey, version3Keys, GameName, userName, &error);
         if (error != CredentialCipher::NoError)
             password = QStringLiteral("<error %1>").arg(int(error));
         result.append(Login(userName, password));

@@ -1,6 +1,8 @@
 #include "credentials/credentialcipher.h"
 #include "credentials/credentialsealv4.h"
+#include "credentials/credentialkeymanager.h"
 #include "credentials/datakey.h"
+#include "credentials/storedpassword.h"
 
 #include <QtTest>
 
@@ -30,6 +32,8 @@ private slots:
     void versionThreeReaderRefusesVersionFour();
     void knownPlaintextAttack_data();
     void knownPlaintextAttack();
+    void storedPasswordGoesToItsVersion_data();
+    void storedPasswordGoesToItsVersion();
 };
 
 namespace {
@@ -382,6 +386,47 @@ void TestCredentialSealV4::knownPlaintextAttack()
     CredentialCipher::CipherError error = CredentialCipher::NoError;
     QCOMPARE(CredentialSealV4::open(key, encode(forged), Game, User, &error), QString());
     QCOMPARE(error, CredentialCipher::IntegrityFailed);
+}
+
+void TestCredentialSealV4::storedPasswordGoesToItsVersion_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("error");
+
+    // Keys fixed for the table: the data key and the 64-bit key of version 3.
+    const DataKey dataKey = DataKey::fromBase64(QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8="));
+    CredentialCipher cipher;
+    cipher.setKey(0x0123456789abcdefULL);
+    const int v3 = int(StoredPassword::Version::Version3);
+    const int v4 = int(StoredPassword::Version::Version4);
+    const QString sealed = CredentialSealV4::seal(dataKey, QStringLiteral("pw-4"), Game, User);
+    QTest::newRow("version 4") << sealed << User << v4 << "pw-4" << int(CredentialCipher::NoError);
+    QTest::newRow("version 4 of another login") << sealed << "bob" << v4 << "" << int(CredentialCipher::IntegrityFailed);
+    QTest::newRow("version 3") << cipher.encryptToString(QStringLiteral("pw-3")) << User << v3 << "pw-3"
+                               << int(CredentialCipher::NoError);
+    QTest::newRow("not Base64") << "%%%" << User << v3 << "" << int(CredentialCipher::UnknownVersion);
+    QTest::newRow("too short for either") << "AwA=" << User << v3 << "" << int(CredentialCipher::UnknownVersion);
+    QTest::newRow("empty") << "" << User << v3 << "" << int(CredentialCipher::UnknownVersion);
+}
+
+void TestCredentialSealV4::storedPasswordGoesToItsVersion()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, userName);
+    QFETCH(int, version);
+    QFETCH(QString, password);
+    QFETCH(int, error);
+
+    const DataKey dataKey = DataKey::fromBase64(QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8="));
+    CredentialKeyManager version3Keys;
+    version3Keys.setKey(0x0123456789abcdefULL);
+    QCOMPARE(int(StoredPassword::versionOf(value)), version);
+    CredentialCipher::CipherError actual = CredentialCipher::NoError;
+    QCOMPARE(StoredPassword::open(value, dataKey, version3Keys, Game, userName, &actual), password);
+    QCOMPARE(int(actual), error);
 }
 
 QTEST_GUILESS_MAIN(TestCredentialSealV4)
