@@ -75,12 +75,17 @@ void credentialScale(QTextStream &out)
         const int reps = count >= 10000 ? 5 : 11;
         QVector<double> load, save, popup;
         for (int r = 0; r < reps; ++r) {
-            load.append(timeMs([&] { store.store()->loadLogins(true); }));
-            if (store.store()->logins().size() != count) {
+            int result = 0;
+            load.append(timeMs([&] { result = store.store()->loadLogins(true); }));
+            if (result != 0 || store.store()->logins().size() != count) {
                 out << "loaded " << store.store()->logins().size() << " logins, expected " << count << '\n';
                 return;
             }
-            save.append(timeMs([&] { store.store()->saveLogins(game); }));
+            save.append(timeMs([&] { result = store.store()->saveLogins(game); }));
+            if (result != 0) {
+                out << "saving " << count << " logins failed: " << result << '\n';
+                return;
+            }
             popup.append(timeMs([&] {
                 store.loginMenu()->popupAt(100, 100, 300);
                 QCoreApplication::processEvents();
@@ -112,7 +117,8 @@ void formatComparison(QTextStream &out)
     for (int r = 0; r < reps; ++r) {
         writeLogins(store, game, count);
         data->setHasPrimaryPassword(true);
-        load3.append(timeMs([&] { data->loadLogins(true); }));
+        int result = 0;
+        load3.append(timeMs([&] { result = data->loadLogins(true); }));
         const QList<Login> logins = data->logins();
         save3.append(timeMs([&] {
             QSettings settings;
@@ -127,9 +133,9 @@ void formatComparison(QTextStream &out)
             settings.endArray();
         }));
         data->setHasPrimaryPassword(false);
-        save4.append(timeMs([&] { data->saveLogins(game); }));
-        load4.append(timeMs([&] { data->loadLogins(true); }));
-        if (data->logins() != logins) {
+        save4.append(timeMs([&] { result |= data->saveLogins(game); }));
+        load4.append(timeMs([&] { result |= data->loadLogins(true); }));
+        if (result != 0 || data->logins() != logins) {
             out << "version 4 did not read back what version 3 held\n";
             return;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "credentials/credentialerror.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -17,7 +19,12 @@ class CredentialCipher
 public:
     enum CompressionMode { Auto = 0, Always = 1, Never = 2 };
     enum ProtectionMode { None = 0, Checksum = 1, Hash = 2 };
-    enum CipherError { NoError = 0, NoKeySet = 1, UnknownVersion = 2, IntegrityFailed = 3 };
+    // The saved logins' error codes, which this cipher reports in too.
+    using CipherError = CredentialError::Code;
+    static constexpr CipherError NoError = CredentialError::NoError;
+    static constexpr CipherError NoKeySet = CredentialError::NoKeySet;
+    static constexpr CipherError UnknownVersion = CredentialError::UnknownVersion;
+    static constexpr CipherError IntegrityFailed = CredentialError::IntegrityFailed;
 
     enum Flag : quint8 { CompressedFlag = 0x01, ChecksumFlag = 0x02, HashFlag = 0x04 };
     static constexpr char Version = 0x03;

@@ -13,12 +13,6 @@ static_assert(DataKey::Size == crypto_aead_xchacha20poly1305_ietf_KEYBYTES, "key
 
 namespace {
 
-void setError(CredentialCipher::CipherError *error, CredentialCipher::CipherError value)
-{
-    if (error)
-        *error = value;
-}
-
 void appendLengthPrefixed(QByteArray &out, const QByteArray &field)
 {
     char length[4];
@@ -55,10 +49,10 @@ QByteArray CredentialSealV4::associatedData(const QString &gameName, const QStri
 }
 
 QString CredentialSealV4::seal(const DataKey &key, const QString &plaintext, const QString &gameName,
-                               const QString &userName, CredentialCipher::CipherError *error)
+                               const QString &userName, CredentialError::Code *error)
 {
     if (key.isNull() || !SodiumSupport::ensureInitialised()) {
-        setError(error, CredentialCipher::NoKeySet);
+        CredentialError::set(error, CredentialError::NoKeySet);
         return QString();
     }
     QByteArray message = plaintext.toUtf8();
@@ -75,20 +69,20 @@ QString CredentialSealV4::seal(const DataKey &key, const QString &plaintext, con
         quint64(message.size()), reinterpret_cast<const unsigned char *>(ad.constData()), quint64(ad.size()),
         nullptr, nonce, key.constData());
     SodiumSupport::wipe(message);
-    setError(error, CredentialCipher::NoError);
+    CredentialError::set(error, CredentialError::NoError);
     return QString::fromLatin1(out.toBase64());
 }
 
 QString CredentialSealV4::open(const DataKey &key, const QString &text, const QString &gameName,
-                               const QString &userName, CredentialCipher::CipherError *error)
+                               const QString &userName, CredentialError::Code *error)
 {
     QByteArray bytes;
     if (!decodeStrict(text, &bytes) || !hasLayout(bytes)) {
-        setError(error, CredentialCipher::UnknownVersion);
+        CredentialError::set(error, CredentialError::UnknownVersion);
         return QString();
     }
     if (key.isNull() || !SodiumSupport::ensureInitialised()) {
-        setError(error, CredentialCipher::NoKeySet);
+        CredentialError::set(error, CredentialError::NoKeySet);
         return QString();
     }
     const QByteArray ad = associatedData(gameName, userName);
@@ -103,12 +97,12 @@ QString CredentialSealV4::open(const DataKey &key, const QString &text, const QS
         reinterpret_cast<const unsigned char *>(ad.constData()), quint64(ad.size()), nonce, key.constData());
     if (rc != 0) {
         SodiumSupport::wipe(message);
-        setError(error, CredentialCipher::IntegrityFailed);
+        CredentialError::set(error, CredentialError::IntegrityFailed);
         return QString();
     }
     const QString plaintext = QString::fromUtf8(message.constData(), int(messageSize));
     SodiumSupport::wipe(message);
-    setError(error, CredentialCipher::NoError);
+    CredentialError::set(error, CredentialError::NoError);
     return plaintext;
 }
 

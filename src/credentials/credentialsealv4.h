@@ -1,6 +1,6 @@
 #pragma once
 
-#include "credentials/credentialcipher.h"
+#include "credentials/credentialerror.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,12 +28,12 @@ public:
 
     // Empty string and NoKeySet for a null key.
     static QString seal(const DataKey &key, const QString &plaintext, const QString &gameName,
-                        const QString &userName, CredentialCipher::CipherError *error = nullptr);
+                        const QString &userName, CredentialError::Code *error = nullptr);
     // The password, or an empty string with error UnknownVersion (not this format: not canonical
     // Base64, too short, first byte not 4), IntegrityFailed (another key, another login, changed
     // bytes) or NoKeySet.
     static QString open(const DataKey &key, const QString &text, const QString &gameName,
-                        const QString &userName, CredentialCipher::CipherError *error = nullptr);
+                        const QString &userName, CredentialError::Code *error = nullptr);
     // True when text decodes to a value of this format (it says nothing about authenticity).
     static bool isVersion4(const QString &text);
 

@@ -29,7 +29,7 @@ struct CredentialStore::Derivation
     QString wrapped; // unwrap: the stored text; wrap: the result
     DataKey key;     // wrap: the key to wrap; unwrap: the result
     WrappedDataKey::Cost cost;
-    CredentialCipher::CipherError error = CredentialCipher::NoError;
+    CredentialError::Code error = CredentialError::NoError;
 
     ~Derivation() { SodiumSupport::wipe(password); }
     void run()
@@ -111,10 +111,10 @@ CredentialStore::UnlockError CredentialStore::unlockError(int result)
     switch (result) {
     case 0:
         return UnlockError::None;
-    case CredentialCipher::NoKeySet:
+    case CredentialError::NoKeySet:
     case SystemStoreUnavailable:
         return UnlockError::Unavailable;
-    case CredentialCipher::IntegrityFailed:
+    case CredentialError::IntegrityFailed:
         return UnlockError::WrongPassword;
     default:
         return UnlockError::Damaged;
@@ -182,7 +182,7 @@ int CredentialStore::loadLogins(bool decrypt)
     // The key kept without a primary password can be fetched now; a wrapped one only when the
     // primary password is entered (verifyPrimaryPassword).
     if (decrypt && m_dataKey.isNull()) {
-        CredentialCipher::CipherError error = CredentialCipher::NoError;
+        CredentialError::Code error = CredentialError::NoError;
         m_dataKey = DataKeyVault::loadUnprotected(m_owner(), &error);
     }
     bool readVersion3 = false;
@@ -199,9 +199,9 @@ int CredentialStore::loadLogins(bool decrypt)
             QString password;
             if (decrypt) {
                 const QString value = settings.value(PasswordKey).toString();
-                CredentialCipher::CipherError error = CredentialCipher::NoError;
+                CredentialError::Code error = CredentialError::NoError;
                 password = StoredPassword::open(value, m_dataKey, m_keys, game, userName, &error);
-                if (error != CredentialCipher::NoError)
+                if (error != CredentialError::NoError)
                     return error;
                 readVersion3 |= StoredPassword::versionOf(value) == StoredPassword::Version::Version3;
             }
@@ -227,13 +227,13 @@ int CredentialStore::obtainDataKey(bool *generated)
     *generated = false;
     if (!m_dataKey.isNull())
         return 0;
-    CredentialCipher::CipherError error = CredentialCipher::NoError;
+    CredentialError::Code error = CredentialError::NoError;
     m_dataKey = DataKeyVault::loadUnprotected(m_owner(), &error);
     if (!m_dataKey.isNull())
         return 0;
     // A key that cannot be had now must not be replaced while values still need it.
     if (DataKeyVault::location() != DataKeyVault::Location::None && hasStoredValues() && !hasVersion3Values())
-        return CredentialCipher::NoKeySet;
+        return CredentialError::NoKeySet;
     m_dataKey = DataKey::generate();
     *generated = true;
     return 0;
@@ -267,7 +267,7 @@ int CredentialStore::saveLogins(const QString &gameName)
         if (hasPrimaryPassword()) {
             m_dataKey = DataKey();
             qWarning("Saved logins: a primary password is set but no key is wrapped by it; nothing is saved.");
-            return CredentialCipher::NoKeySet;
+            return CredentialError::NoKeySet;
         }
         if (DataKeyVault::placeUnprotected(m_owner(), m_dataKey, settings) != DataKeyVault::Placement::Placed) {
             m_dataKey = DataKey();
@@ -281,7 +281,7 @@ int CredentialStore::saveLogins(const QString &gameName)
 int CredentialStore::migrateToVersion4(const DataKey &key, const QString *wrappedKey)
 {
     if (key.isNull())
-        return CredentialCipher::NoKeySet;
+        return CredentialError::NoKeySet;
     {
         QSettings settings;
         const SettingsSnapshot before(settings);
@@ -293,7 +293,7 @@ int CredentialStore::migrateToVersion4(const DataKey &key, const QString *wrappe
         }
         writeValues(settings, currentGameName(), key);
         if (!before.commit(settings))
-            return CredentialCipher::NoKeySet;
+            return CredentialError::NoKeySet;
         m_dataKey = key;
     }
     qInfo("Saved logins were rewritten in the version 4 format.");
@@ -337,8 +337,9 @@ Login CredentialStore::loginFor(const QString &gameName, const QString &userName
         return pair;
     // Nothing loads the stored logins at start, so a name typed on a fresh run would otherwise
     // get an empty password. Without the primary password the passwords cannot be read yet.
+    // When they cannot be read now, the logins read before still answer.
     if (mayDecrypt())
-        refreshFromStore();
+        static_cast<void>(refreshFromStore());
     findLogin(gameName, pair);
     return pair;
 }
@@ -492,29 +493,29 @@ int CredentialStore::prepareVerify(const QString &password, Derivation *job)
         job->wrapped = DataKeyVault::wrappedText();
         // Refused before Argon2id runs: no password opens it, and a damaged cost must not cost.
         if (!WrappedDataKey::isReadable(job->wrapped))
-            return CredentialCipher::UnknownVersion;
+            return CredentialError::UnknownVersion;
         job->unwrap = true;
         return -1;
     case DataKeyVault::Location::None:
         break;
     default:
         // Kept without a primary password although the flag says there is one.
-        return CredentialCipher::UnknownVersion;
+        return CredentialError::UnknownVersion;
     }
 
     // Version 3: the verifier under the password's own key. One that cannot be read is never
     // taken for a right password.
     const int verified = m_keys.checkVerifier(password);
-    if (verified == CredentialCipher::IntegrityFailed)
+    if (verified == CredentialError::IntegrityFailed)
         return verified;
     if (verified != 0)
-        return CredentialCipher::UnknownVersion;
+        return CredentialError::UnknownVersion;
     // Right: the logins move to version 4 under a new key that this password wraps.
     job->fromVersion3 = true;
     job->key = DataKey::generate();
     job->cost = DataKeyVault::wrapCost();
     if (job->key.isNull())
-        return CredentialCipher::NoKeySet;
+        return CredentialError::NoKeySet;
     return -1;
 }
 
@@ -522,27 +523,27 @@ int CredentialStore::finishVerify(Derivation &job)
 {
     if (job.fromVersion3)
         return finishVerifyVersion3(job);
-    if (job.error != CredentialCipher::NoError)
+    if (job.error != CredentialError::NoError)
         return job.error;
     // The key opened, so the password is right; logins it cannot read are damaged.
     const DataKey previous = m_dataKey;
     m_dataKey = job.key;
     if (loadLogins(true) != 0) {
         m_dataKey = previous;
-        return CredentialCipher::UnknownVersion;
+        return CredentialError::UnknownVersion;
     }
     return 0;
 }
 
 int CredentialStore::finishVerifyVersion3(Derivation &job)
 {
-    if (job.error != CredentialCipher::NoError)
-        return CredentialCipher::NoKeySet;
+    if (job.error != CredentialError::NoError)
+        return CredentialError::NoKeySet;
     const quint64 previousKey = m_keys.key();
     m_keys.usePasswordKey(job.password);
     int result = loadLogins(true);
     if (result != 0)
-        result = CredentialCipher::UnknownVersion;
+        result = CredentialError::UnknownVersion;
     else
         result = migrateToVersion4(job.key, &job.wrapped);
     if (result != 0)
@@ -559,14 +560,14 @@ int CredentialStore::prepareSet(const QString &password, Derivation *job)
     job->key = DataKey::generate();
     job->cost = DataKeyVault::wrapCost();
     if (job->key.isNull())
-        return CredentialCipher::NoKeySet;
+        return CredentialError::NoKeySet;
     return -1;
 }
 
 int CredentialStore::finishSet(Derivation &job)
 {
-    if (job.error != CredentialCipher::NoError)
-        return CredentialCipher::NoKeySet;
+    if (job.error != CredentialError::NoError)
+        return CredentialError::NoKeySet;
     // Logins may have been saved while Argon2id ran.
     if (const int synced = refreshFromStore())
         return synced;
@@ -578,7 +579,7 @@ int CredentialStore::finishSet(Derivation &job)
         writeValues(settings, currentGameName(), job.key);
         writeFlag(settings, PrimaryPasswordGroup, PrimaryPasswordKey, true);
         if (!before.commit(settings))
-            return CredentialCipher::NoKeySet;
+            return CredentialError::NoKeySet;
     }
     m_dataKey = job.key;
     if (wasInKeyring)
@@ -601,7 +602,7 @@ int CredentialStore::moveKeyUnprotected(bool clearPrimaryPasswordFlag)
 {
     // Never an unprotected key while the flag says that a primary password guards it.
     if (!clearPrimaryPasswordFlag && hasPrimaryPassword())
-        return CredentialCipher::NoKeySet;
+        return CredentialError::NoKeySet;
     if (const int synced = refreshFromStore())
         return synced;
     const DataKeyVault::Location from = DataKeyVault::location();
@@ -616,7 +617,7 @@ int CredentialStore::moveKeyUnprotected(bool clearPrimaryPasswordFlag)
     } else {
         key = DataKey::generate();
         if (key.isNull())
-            return CredentialCipher::NoKeySet;
+            return CredentialError::NoKeySet;
     }
     {
         QSettings settings;
@@ -629,7 +630,7 @@ int CredentialStore::moveKeyUnprotected(bool clearPrimaryPasswordFlag)
         if (!before.commit(settings)) {
             if (from == DataKeyVault::Location::Primary || from == DataKeyVault::Location::None)
                 DataKeyVault::forgetKeyringEntry(m_owner());
-            return CredentialCipher::NoKeySet;
+            return CredentialError::NoKeySet;
         }
     }
     m_dataKey = key;

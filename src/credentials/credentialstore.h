@@ -1,5 +1,6 @@
 #pragma once
 
+#include "credentials/credentialerror.h"
 #include "credentials/credentialkeymanager.h"
 #include "credentials/credentialowner.h"
 #include "credentials/login.h"
@@ -37,16 +38,16 @@ class CredentialStore : public QObject
 {
     Q_OBJECT
 public:
-    // Result codes: 0, a CredentialCipher::CipherError, or this one: the system's credential store
-    // failed, refused access or did not answer in time, so nothing was written.
-    static constexpr int SystemStoreUnavailable = 4;
+    // Operations return CredentialError codes, 0 for success. StoreUnavailable: the system's
+    // credential store failed, refused access or did not answer in time, so nothing was written.
+    static constexpr int SystemStoreUnavailable = CredentialError::StoreUnavailable;
 
     // Why a primary password did not open the saved logins; the values are the result codes.
     enum class UnlockError {
         None = 0,
-        Unavailable = CredentialCipher::NoKeySet, // no key to check, or Argon2id could not run
-        Damaged = CredentialCipher::UnknownVersion, // unreadable, or a cost or length out of range
-        WrongPassword = CredentialCipher::IntegrityFailed, // sane parameters, authentication failed
+        Unavailable = CredentialError::NoKeySet, // no key to check, or Argon2id could not run
+        Damaged = CredentialError::UnknownVersion, // unreadable, or a cost or length out of range
+        WrongPassword = CredentialError::IntegrityFailed, // sane parameters, authentication failed
     };
     static UnlockError unlockError(int result);
     static QString unlockErrorString(UnlockError error);
@@ -56,18 +57,18 @@ public:
     explicit CredentialStore(CredentialOwnerSource owner, QObject *parent = nullptr);
     ~CredentialStore() override;
 
-    int loadLogins(bool decrypt);
+    Q_REQUIRED_RESULT int loadLogins(bool decrypt);
     // Writes the game's logins (and drops every other game's); fails without writing anything
     // when no data key can be had.
-    int saveLogins(const QString &gameName);
+    Q_REQUIRED_RESULT int saveLogins(const QString &gameName);
     // Reloads the table from the settings with decryption; on failure the table stays as it was.
-    int refreshFromStore();
+    Q_REQUIRED_RESULT int refreshFromStore();
     // The current game's logins as last loaded.
     QList<Login> logins() const;
     bool findLogin(const QString &gameName, Login &pair) const;
     Login loginFor(const QString &gameName, const QString &userName);
-    int addLogin(const QString &userName, const QString &password);
-    int removeLogin(const QString &userName);
+    Q_REQUIRED_RESULT int addLogin(const QString &userName, const QString &password);
+    Q_REQUIRED_RESULT int removeLogin(const QString &userName);
     void clearAllLogins();
     // The primary password forgotten: every saved login and the primary password go.
     void resetSavedLogins();
@@ -86,15 +87,15 @@ public:
     // this object's thread, unless context is gone: before they return when there is nothing to
     // derive or the derivation ends within a few tens of milliseconds, otherwise from the event loop.
     // Success leaves the store unlocked.
-    int setPrimaryPassword(const QString &password);
-    int verifyPrimaryPassword(const QString &password);
+    Q_REQUIRED_RESULT int setPrimaryPassword(const QString &password);
+    Q_REQUIRED_RESULT int verifyPrimaryPassword(const QString &password);
     void setPrimaryPasswordAsync(const QString &password, QObject *context, const Completion &done);
     void verifyPrimaryPasswordAsync(const QString &password, QObject *context, const Completion &done);
     bool isDeriving() const { return !m_workers.isEmpty(); }
     // A new data key kept without a primary password; the values are sealed again under it.
-    int restoreDefaultKey();
+    Q_REQUIRED_RESULT int restoreDefaultKey();
     // The same, and the primary-password flag cleared in that write.
-    int removePrimaryPassword();
+    Q_REQUIRED_RESULT int removePrimaryPassword();
     bool hasPrimaryPassword() const;
     void setHasPrimaryPassword(bool value);
     bool rememberCredentials() const;

@@ -43,12 +43,6 @@ void writeValue(QSettings &settings, const QString &group, const QString &key, c
     settings.endGroup();
 }
 
-void setError(CredentialCipher::CipherError *error, CredentialCipher::CipherError value)
-{
-    if (error)
-        *error = value;
-}
-
 } // namespace
 
 DataKeyVault::Location DataKeyVault::location()
@@ -63,9 +57,9 @@ DataKeyVault::Location DataKeyVault::location()
     return Location::None;
 }
 
-DataKey DataKeyVault::loadUnprotected(const CredentialOwner &owner, CredentialCipher::CipherError *error)
+DataKey DataKeyVault::loadUnprotected(const CredentialOwner &owner, CredentialError::Code *error)
 {
-    setError(error, CredentialCipher::NoKeySet);
+    CredentialError::set(error, CredentialError::NoKeySet);
     DataKey key;
     switch (location()) {
     case Location::Keyring:
@@ -79,14 +73,14 @@ DataKey DataKeyVault::loadUnprotected(const CredentialOwner &owner, CredentialCi
         return DataKey();
     }
     if (!key.isNull())
-        setError(error, CredentialCipher::NoError);
+        CredentialError::set(error, CredentialError::NoError);
     return key;
 }
 
-DataKey DataKeyVault::unwrap(const QString &primaryPassword, CredentialCipher::CipherError *error)
+DataKey DataKeyVault::unwrap(const QString &primaryPassword, CredentialError::Code *error)
 {
     if (location() != Location::Primary) {
-        setError(error, CredentialCipher::NoKeySet);
+        CredentialError::set(error, CredentialError::NoKeySet);
         return DataKey();
     }
     return WrappedDataKey::unwrap(wrappedText(), primaryPassword, error);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "credentials/credentialcipher.h"
+#include "credentials/credentialerror.h"
 #include "credentials/credentialowner.h"
 #include "credentials/datakey.h"
 #include "credentials/wrappeddatakey.h"
@@ -27,9 +27,9 @@ public:
 
     static Location location();
     // The key kept without a primary password; a null key with NoKeySet when it cannot be had.
-    static DataKey loadUnprotected(const CredentialOwner &owner, CredentialCipher::CipherError *error);
+    static DataKey loadUnprotected(const CredentialOwner &owner, CredentialError::Code *error);
     // The key wrapped by the primary password; IntegrityFailed for a wrong password.
-    static DataKey unwrap(const QString &primaryPassword, CredentialCipher::CipherError *error);
+    static DataKey unwrap(const QString &primaryPassword, CredentialError::Code *error);
 
     enum class Placement {
         Placed,

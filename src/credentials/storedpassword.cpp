@@ -11,7 +11,7 @@ StoredPassword::Version StoredPassword::versionOf(const QString &value)
 }
 
 QString StoredPassword::open(const QString &value, const DataKey &dataKey, CredentialKeyManager &version3Keys,
-                             const QString &gameName, const QString &userName, CredentialCipher::CipherError *error)
+                             const QString &gameName, const QString &userName, CredentialError::Code *error)
 {
     switch (versionOf(value)) {
     case Version::Version4:
@@ -21,6 +21,6 @@ QString StoredPassword::open(const QString &value, const DataKey &dataKey, Crede
     }
     const QString password = version3Keys.decrypt(value);
     if (error)
-        *error = CredentialCipher::CipherError(version3Keys.lastError());
+        *error = CredentialError::Code(version3Keys.lastError());
     return password;
 }

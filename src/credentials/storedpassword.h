@@ -1,6 +1,6 @@
 #pragma once
 
-#include "credentials/credentialcipher.h"
+#include "credentials/credentialerror.h"
 
 #include <QString>
 
@@ -19,5 +19,5 @@ public:
     // The password, or an empty string and the reader's error. Version 4 needs the data key and
     // the login the value belongs to; version 3 the key that version3Keys holds.
     static QString open(const QString &value, const DataKey &dataKey, CredentialKeyManager &version3Keys,
-                        const QString &gameName, const QString &userName, CredentialCipher::CipherError *error);
+                        const QString &gameName, const QString &userName, CredentialError::Code *error);
 };

@@ -21,12 +21,6 @@ constexpr int SaltOffset = 10;
 constexpr int NonceOffset = SaltOffset + WrappedDataKey::SaltSize;
 constexpr int KeyLength = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 
-void setError(CredentialCipher::CipherError *error, CredentialCipher::CipherError value)
-{
-    if (error)
-        *error = value;
-}
-
 bool costWithin(const WrappedDataKey::Cost &cost, const WrappedDataKey::Cost &ceiling)
 {
     const WrappedDataKey::Cost floor = WrappedDataKey::minimumCost();
@@ -69,14 +63,14 @@ bool deriveKey(unsigned char *out, const QString &password, const unsigned char 
 } // namespace
 
 QString WrappedDataKey::wrap(const DataKey &key, const QString &primaryPassword, const Cost &cost,
-                             CredentialCipher::CipherError *error)
+                             CredentialError::Code *error)
 {
     if (key.isNull() || !SodiumSupport::ensureInitialised()) {
-        setError(error, CredentialCipher::NoKeySet);
+        CredentialError::set(error, CredentialError::NoKeySet);
         return QString();
     }
     if (!costWithin(cost, maximumCost())) {
-        setError(error, CredentialCipher::UnknownVersion);
+        CredentialError::set(error, CredentialError::UnknownVersion);
         return QString();
     }
     QByteArray out(Size, Qt::Uninitialized);
@@ -90,35 +84,35 @@ QString WrappedDataKey::wrap(const DataKey &key, const QString &primaryPassword,
 
     unsigned char wrappingKey[KeyLength];
     if (!deriveKey(wrappingKey, primaryPassword, bytes + SaltOffset, cost)) {
-        setError(error, CredentialCipher::IntegrityFailed);
+        CredentialError::set(error, CredentialError::IntegrityFailed);
         return QString();
     }
     unsigned long long sealedSize = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(bytes + HeaderSize, &sealedSize, key.constData(), DataKey::Size, bytes,
                                                HeaderSize, nullptr, bytes + NonceOffset, wrappingKey);
     sodium_memzero(wrappingKey, sizeof wrappingKey);
-    setError(error, CredentialCipher::NoError);
+    CredentialError::set(error, CredentialError::NoError);
     return QString::fromLatin1(out.toBase64());
 }
 
 DataKey WrappedDataKey::unwrap(const QString &text, const QString &primaryPassword,
-                               CredentialCipher::CipherError *error, const Cost &ceiling)
+                               CredentialError::Code *error, const Cost &ceiling)
 {
     QByteArray stored;
     Cost cost;
     if (!decode(text, &stored, &cost) || !costWithin(cost, ceiling)) {
-        setError(error, CredentialCipher::UnknownVersion);
+        CredentialError::set(error, CredentialError::UnknownVersion);
         return DataKey();
     }
     if (!SodiumSupport::ensureInitialised()) {
-        setError(error, CredentialCipher::NoKeySet);
+        CredentialError::set(error, CredentialError::NoKeySet);
         return DataKey();
     }
     const auto *bytes = reinterpret_cast<const unsigned char *>(stored.constData());
     unsigned char wrappingKey[KeyLength];
     if (!deriveKey(wrappingKey, primaryPassword, bytes + SaltOffset, cost)) {
         // Not a wrong password: saying so would invite the reset that deletes every login.
-        setError(error, CredentialCipher::NoKeySet);
+        CredentialError::set(error, CredentialError::NoKeySet);
         return DataKey();
     }
     unsigned char plain[DataKey::Size];
@@ -131,7 +125,7 @@ DataKey WrappedDataKey::unwrap(const QString &text, const QString &primaryPasswo
     if (rc == 0 && plainSize == DataKey::Size)
         key = DataKey::fromBytes(plain, DataKey::Size);
     sodium_memzero(plain, sizeof plain);
-    setError(error, key.isNull() ? CredentialCipher::IntegrityFailed : CredentialCipher::NoError);
+    CredentialError::set(error, key.isNull() ? CredentialError::IntegrityFailed : CredentialError::NoError);
     return key;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "credentials/credentialcipher.h"
+#include "credentials/credentialerror.h"
 #include "credentials/datakey.h"
 
 #include <QString>
@@ -60,12 +60,12 @@ public:
     // Empty string and NoKeySet for a null key, UnknownVersion for a cost outside
     // minimumCost()..maximumCost(). Thread-safe: it may run off the GUI thread.
     static QString wrap(const DataKey &key, const QString &primaryPassword, const Cost &cost = defaultCost(),
-                        CredentialCipher::CipherError *error = nullptr);
+                        CredentialError::Code *error = nullptr);
     // The data key, or a null key with error UnknownVersion (not this format, or a cost outside
     // minimumCost()..ceiling: damaged), IntegrityFailed (wrong password, changed bytes) or NoKeySet
     // (Argon2id could not run, e.g. out of memory). Thread-safe: it may run off the GUI thread.
     static DataKey unwrap(const QString &text, const QString &primaryPassword,
-                          CredentialCipher::CipherError *error = nullptr, const Cost &ceiling = maximumCost());
+                          CredentialError::Code *error = nullptr, const Cost &ceiling = maximumCost());
     // The cost stored in text, without the password (to see whether it should be wrapped anew at
     // a higher default).
     static bool readCost(const QString &text, Cost *cost);

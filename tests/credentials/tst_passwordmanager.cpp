@@ -447,9 +447,9 @@ void TestPasswordManager::clearedPendingLoginIsNotStored()
 void TestPasswordManager::removeCredentialRemovesFirstDuplicate()
 {
     PasswordManager store;
-    store.store()->addLogin(QStringLiteral("alice"), QStringLiteral("first"));
-    store.store()->addLogin(QStringLiteral("bob"), QStringLiteral("pw-bob"));
-    store.store()->addLogin(QStringLiteral("alice"), QStringLiteral("second"));
+    QCOMPARE(store.store()->addLogin(QStringLiteral("alice"), QStringLiteral("first")), 0);
+    QCOMPARE(store.store()->addLogin(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
+    QCOMPARE(store.store()->addLogin(QStringLiteral("alice"), QStringLiteral("second")), 0);
     Login pair(QStringLiteral("alice"), QString());
     QVERIFY(store.store()->findLogin(GameName, pair));
     QCOMPARE(pair.password, QStringLiteral("first"));

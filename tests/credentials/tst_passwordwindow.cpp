@@ -113,7 +113,7 @@ void TestPasswordWindow::cleanup()
 void TestPasswordWindow::rowsShowSavedLogins()
 {
     for (const Login &pair : threeLogins())
-        m_store->store()->addLogin(pair.userName, pair.password);
+        QCOMPARE(m_store->store()->addLogin(pair.userName, pair.password), 0);
     m_store->showPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
     QVERIFY(window->isVisible());
@@ -127,7 +127,7 @@ void TestPasswordWindow::rowsShowSavedLogins()
 void TestPasswordWindow::editingFirstOfThreeMovesItLast()
 {
     for (const Login &pair : threeLogins())
-        m_store->store()->addLogin(pair.userName, pair.password);
+        QCOMPARE(m_store->store()->addLogin(pair.userName, pair.password), 0);
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
     rowButton(window, 0, QStringLiteral("Edit"))->click();
@@ -147,7 +147,7 @@ void TestPasswordWindow::editingFirstOfThreeMovesItLast()
 
 void TestPasswordWindow::addingDuplicateNameKeepsBoth()
 {
-    m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("first"));
+    QCOMPARE(m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("first")), 0);
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
     QVERIFY(ModalAnswerer::clickButton(window, QStringLiteral("Add Credentials")));
@@ -175,9 +175,9 @@ void TestPasswordWindow::removeAsksFirst()
 {
     QFETCH(QString, answer);
     QFETCH(QStringList, remaining);
-    m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("one"));
-    m_store->store()->addLogin(QStringLiteral("bob"), QStringLiteral("two"));
-    m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("three"));
+    QCOMPARE(m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("one")), 0);
+    QCOMPARE(m_store->store()->addLogin(QStringLiteral("bob"), QStringLiteral("two")), 0);
+    QCOMPARE(m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("three")), 0);
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
     ModalAnswerer confirm([answer](QWidget *box) { ModalAnswerer::clickButton(box, answer); });
@@ -207,7 +207,7 @@ void TestPasswordWindow::emptyFieldDoesNothing()
 {
     QFETCH(QString, user);
     QFETCH(QString, password);
-    m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    QCOMPARE(m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("pw-a")), 0);
     const QByteArray before = m_settings->rawContents();
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
@@ -251,7 +251,7 @@ void TestPasswordWindow::loginMenuWithoutCredentialsShowsNothing()
 void TestPasswordWindow::loginMenuFillsForm()
 {
     for (const Login &pair : threeLogins())
-        m_store->store()->addLogin(pair.userName, pair.password);
+        QCOMPARE(m_store->store()->addLogin(pair.userName, pair.password), 0);
     LoginMenuWindow *menu = m_store->loginMenu();
     m_store->showLoginMenu(100, 200, 150);
     QTRY_VERIFY(menu->isVisible());
@@ -276,7 +276,7 @@ void TestPasswordWindow::loginMenuAsksPrimaryPasswordFirst()
     {
         PasswordManager writer;
         for (const Login &pair : threeLogins())
-            writer.store()->addLogin(pair.userName, pair.password);
+            QCOMPARE(writer.store()->addLogin(pair.userName, pair.password), 0);
         QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("primary")), 0);
         writer.store()->setHasPrimaryPassword(true);
     }
@@ -307,7 +307,7 @@ void TestPasswordWindow::namesShownExactly()
     const QStringList names{QStringLiteral("<b>Bold</b> & co"), QStringLiteral("Tom & Jerry"),
                             QStringLiteral("a&&b"), QStringLiteral("<img src=x>")};
     for (const QString &name : names)
-        m_store->store()->addLogin(name, QStringLiteral("pw"));
+        QCOMPARE(m_store->store()->addLogin(name, QStringLiteral("pw")), 0);
 
     m_store->showPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();
@@ -439,7 +439,7 @@ void TestPasswordWindow::loginMenuPopupPoint()
 {
     QCOMPARE(LoginMenuWindow::popupPoint(100, 200, 150), QPoint(265, 250));
     QCOMPARE(LoginMenuWindow::popupPoint(10.9, 20.7, 0.5), QPoint(26, 70));
-    m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    QCOMPARE(m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("pw-a")), 0);
     LoginMenuWindow *menu = m_store->loginMenu();
     m_store->showLoginMenu(100, 200, 150);
     QTRY_VERIFY(menu->isVisible());

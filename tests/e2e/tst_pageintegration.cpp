@@ -286,7 +286,7 @@ void TestPageIntegration::foreignHostGetsNothing()
 
     PasswordManager *store = m_credentials.get();
     store->store()->clearAllLogins();
-    store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    QCOMPARE(store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret")), 0);
     store->store()->setRememberCredentials(true);
     store->session()->setRememberCheckBoxSeen(false);
     store->session()->setLoginSavePending(false);

@@ -152,7 +152,7 @@ void TestPageBridge::getLoginUsername()
 
     PasswordManager *store = &m_credentials;
     if (store->store()->logins().isEmpty())
-        store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+        QCOMPARE(store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret")), 0);
     LoginMenuWindow *menu = store->loginMenu();
     QVERIFY(menu);
     menu->hide();
@@ -182,8 +182,8 @@ void TestPageBridge::getLoginPassword()
 
     PasswordManager *store = &m_credentials;
     store->store()->clearAllLogins();
-    store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
-    store->store()->addLogin(QStringLiteral("mate"), QStringLiteral("ahoy"));
+    QCOMPARE(store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret")), 0);
+    QCOMPARE(store->store()->addLogin(QStringLiteral("mate"), QStringLiteral("ahoy")), 0);
     QCOMPARE(helper()->getLoginPassword(userName), password);
 }
 
@@ -191,7 +191,7 @@ void TestPageBridge::menuHiddenByInputAndRememberBox()
 {
     PasswordManager *store = &m_credentials;
     if (store->store()->logins().isEmpty())
-        store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+        QCOMPARE(store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret")), 0);
     LoginMenuWindow *menu = store->loginMenu();
     const QJsonObject field{{QStringLiteral("left"), 10}, {QStringLiteral("top"), 10}};
 
