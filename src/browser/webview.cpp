@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTimer>
 
@@ -93,6 +94,20 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        // The engine leaves the mouse's back and forward buttons to the browser around it.
+        const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+        if (button == Qt::BackButton || button == Qt::ForwardButton) {
+            if (event->type() == QEvent::MouseButtonRelease)
+                triggerPageAction(button == Qt::BackButton ? QWebEnginePage::Back : QWebEnginePage::Forward);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (auto *webPage = qobject_cast<WebPage *>(page()))
+                webPage->noteUserGesture();
+        }
+        break;
+    }
     case QEvent::KeyPress:
     case QEvent::TouchBegin:
         if (auto *webPage = qobject_cast<WebPage *>(page()))

@@ -322,6 +322,9 @@ QToolBar *LauncherWindow::createToolBar()
     });
     navigationBar->addAction(historyForwardAction);
 
+    // The toolbar is hidden for players, and an action of a hidden toolbar has no active keys.
+    addActions({historyBackAction, historyForwardAction});
+
     m_urlLineEdit = new QLineEdit(this);
     navigationBar->addWidget(m_urlLineEdit);
     return navigationBar;

@@ -48,6 +48,7 @@ private slots:
     void popupClosesOnExternalAddress();
     void closingWindowClosesItsPopups();
     void contextMenuConnectsOnce();
+    void mouseBackAndForwardButtonsWalkHistory();
 
 private:
     // Loads the opener page into the current tab and opens a 400x300 popup from it; null when
@@ -468,6 +469,31 @@ void TestWebView::contextMenuConnectsOnce()
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.first().at(0).value<QWebEnginePage::WebAction>(), QWebEnginePage::Back);
     QCOMPARE(changes.first().at(1).toBool(), back->isEnabled());
+}
+
+void TestWebView::mouseBackAndForwardButtonsWalkHistory()
+{
+    WebView *view = m_window->currentTab();
+    for (const char *path : {"/first", "/second", "/third"})
+        QVERIFY(PageInput::load(view->page(), m_server.url(QString::fromLatin1(path))));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QWidget *renderWidget = view->focusProxy();
+    QVERIFY(renderWidget);
+    const QPoint inside(view->width() / 2, view->height() / 2);
+
+    // One click of a button is one step, whether or not the page would see the button.
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    QTest::mouseClick(renderWidget, Qt::BackButton, Qt::NoModifier, inside);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(view->url().path(), QStringLiteral("/second"));
+    QTest::mouseClick(renderWidget, Qt::BackButton, Qt::NoModifier, inside);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(view->url().path(), QStringLiteral("/first"));
+    QTest::mouseClick(renderWidget, Qt::ForwardButton, Qt::NoModifier, inside);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(view->url().path(), QStringLiteral("/second"));
+    QTest::qWait(300);
+    QCOMPARE(view->url().path(), QStringLiteral("/second"));
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestWebView)
