@@ -470,9 +470,11 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("pending");
     QTest::addColumn<int>("stored");
-    QTest::newRow("internal page, login pending") << "https://game.example/?action=internalGame" << true << 1;
-    QTest::newRow("ordinary page, login pending") << "https://game.example/login" << true << 0;
-    QTest::newRow("internal page, nothing pending") << "https://game.example/?action=internalMap" << false << 0;
+    // The game's site is that of the test configuration's GameURL (https://www.corsairgale.com/).
+    QTest::newRow("internal page, login pending") << "https://www.corsairgale.com/?action=internalGame" << true << 1;
+    QTest::newRow("ordinary page, login pending") << "https://www.corsairgale.com/login" << true << 0;
+    QTest::newRow("internal page, nothing pending") << "https://www.corsairgale.com/?action=internalMap" << false << 0;
+    QTest::newRow("internal page of another site, login pending") << "https://game.example/?action=internalGame" << true << 0;
 }
 
 void TestLauncherWindow::urlChangeConsumesPendingLogin()
@@ -501,7 +503,7 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin()
     QVERIFY(!store->loginMenu()->isVisible());
 
     // A later internal page stores nothing more.
-    const QUrl later(QStringLiteral("https://game.example/?action=internalMap"));
+    const QUrl later(QStringLiteral("https://www.corsairgale.com/?action=internalMap"));
     QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("URL changed to: ") + later.toDisplayString()));
     window->handleWebViewUrlChanged(later);
 
