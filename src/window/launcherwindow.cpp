@@ -220,7 +220,9 @@ QMenu *LauncherWindow::createViewMenu()
     addActions({m_zoomInAction, m_zoomOutAction, m_resetZoomAction});
 
     m_minimizeAction = new QAction(interfaceText(TextId::Minimize), this);
-    connect(m_minimizeAction, &QAction::triggered, this, [this] { setWindowState(Qt::WindowMinimized); });
+    // As the window manager's own button does: a maximized window comes back maximized.
+    connect(m_minimizeAction, &QAction::triggered, this,
+            [this] { setWindowState(windowState() | Qt::WindowMinimized); });
     viewMenu->addAction(m_minimizeAction);
     return viewMenu;
 }

@@ -1,7 +1,9 @@
+#include "app/singleinstance.h"
 #include "browser/tabwidget.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
 #include "siterules/urlinterceptor.h"
+#include "texts/interfacetext.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
 
@@ -12,6 +14,7 @@
 #include "webenginetestmain.h"
 
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <memory>
@@ -36,6 +39,8 @@ private slots:
     void pageFullScreenFollowsTheSettledWindow();
     void foreignPageFullScreenRefused();
     void resetZoomOnAllTabsAndKeptAcrossStarts();
+    void minimizeKeepsTheWindowsState_data();
+    void minimizeKeepsTheWindowsState();
 
 private:
     WebView *loadGamePage(const QString &host = QStringLiteral("127.0.0.1"));
@@ -305,6 +310,46 @@ void TestGameWindow::resetZoomOnAllTabsAndKeptAcrossStarts()
     m_window.reset();
     m_window = std::make_unique<LauncherWindow>();
     QVERIFY(qFuzzyCompare(m_window->currentTab()->zoomFactor(), 1.0));
+}
+
+void TestGameWindow::minimizeKeepsTheWindowsState_data()
+{
+    // Repeated: under a window manager a fault here shows in some runs only.
+    QTest::addColumn<bool>("maximized");
+    for (int round = 1; round <= 3; ++round)
+        QTest::addRow("maximized window, round %d", round) << true;
+    for (int round = 1; round <= 2; ++round)
+        QTest::addRow("normal window, round %d", round) << false;
+}
+
+void TestGameWindow::minimizeKeepsTheWindowsState()
+{
+    QFETCH(bool, maximized);
+    if (maximized)
+        m_window->showMaximized();
+    QCOMPARE(settledWindowState().testFlag(Qt::WindowMaximized), maximized);
+    const QSize shownSize = m_window->size();
+
+    QAction *minimize = nullptr;
+    for (QAction *menu : m_window->menuBar()->actions()) {
+        for (QAction *action : menu->menu()->actions()) {
+            if (action->text() == interfaceText(TextId::Minimize))
+                minimize = action;
+        }
+    }
+    QVERIFY(minimize);
+    minimize->trigger();
+    const Qt::WindowStates minimized = settledWindowState();
+    QVERIFY(minimized.testFlag(Qt::WindowMinimized));
+    QCOMPARE(minimized.testFlag(Qt::WindowMaximized), maximized);
+
+    // What a second start of the launcher does with the running window.
+    SingleInstance::bringToFront(m_window.get());
+    const Qt::WindowStates restored = settledWindowState();
+    QVERIFY(!restored.testFlag(Qt::WindowMinimized));
+    QCOMPARE(restored.testFlag(Qt::WindowMaximized), maximized);
+    // Under a window manager a maximized window covers the screen; it comes back that large.
+    QTRY_COMPARE(m_window->size(), shownSize);
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestGameWindow)
