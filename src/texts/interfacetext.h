@@ -88,9 +88,10 @@ enum class TextId {
     Retry = 82,
     EarlierLaunchersTitle = 83,
     EarlierLaunchersNote = 84,
+    FullScreenHint = 85,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 84), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 85), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -99,4 +100,4 @@ inline QString interfaceText(TextId id)
 }
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 84;
+constexpr int interfaceTextCount = 85;

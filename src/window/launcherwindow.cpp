@@ -10,6 +10,7 @@
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
+#include "window/fullscreenhint.h"
 #include "window/fullscreenmode.h"
 #include "window/launcherwindows.h"
 #include "window/navigationshortcuts.h"
@@ -53,7 +54,11 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
     setAttribute(Qt::WA_DeleteOnClose, true);
     m_fullScreenMode = new FullScreenMode(this, m_tabWidget->tabBar());
     connect(m_fullScreenMode, &FullScreenMode::left, m_tabWidget, &TabWidget::exitPageFullScreen);
-    connect(m_fullScreenMode, &FullScreenMode::left, this, [this] { m_leaveFullScreenAction->setEnabled(false); });
+    connect(m_fullScreenMode, &FullScreenMode::left, this, [this] {
+        m_leaveFullScreenAction->setEnabled(false);
+        m_playerFullScreen = false;
+        m_fullScreenHint->dismiss();
+    });
 
     addMenuToBar(createFileMenu());
     addMenuToBar(createViewMenu());
@@ -99,6 +104,7 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
     layout->addWidget(m_tabWidget);
     centralWidget->setLayout(layout);
     setCentralWidget(centralWidget);
+    m_fullScreenHint = new FullScreenHint(centralWidget);
 
     connect(m_tabWidget, &TabWidget::titleChanged, this, &LauncherWindow::handleWebViewTitleChanged);
     connect(m_tabWidget, &TabWidget::loadProgress, this, &LauncherWindow::handleWebViewLoadProgress);
@@ -197,10 +203,12 @@ QMenu *LauncherWindow::createViewMenu()
     // The menu bar is hidden in full screen; actions of the window itself keep their keys there.
     addAction(m_fullScreenAction);
 
+    // Esc ends only a full screen that a page asked for, as browsers do; in the player's own the
+    // key belongs to the game (its menus), and F11 ends it.
     m_leaveFullScreenAction = new QAction(this);
     m_leaveFullScreenAction->setShortcut(QKeySequence(Qt::Key_Escape));
     m_leaveFullScreenAction->setEnabled(false);
-    connect(m_leaveFullScreenAction, &QAction::triggered, this, &LauncherWindow::leaveFullScreen);
+    connect(m_leaveFullScreenAction, &QAction::triggered, this, &LauncherWindow::leavePageFullScreen);
     addAction(m_leaveFullScreenAction);
 
     m_zoomInAction = new QAction(interfaceText(TextId::ZoomIn), this);
@@ -338,8 +346,9 @@ void LauncherWindow::toggleFullScreen()
         leaveFullScreen();
         return;
     }
+    m_playerFullScreen = true;
     m_fullScreenMode->enter();
-    m_leaveFullScreenAction->setEnabled(true);
+    m_fullScreenHint->showHint(interfaceText(TextId::FullScreenHint));
 }
 
 void LauncherWindow::leaveFullScreen()
@@ -349,14 +358,27 @@ void LauncherWindow::leaveFullScreen()
     m_fullScreenMode->leave();
 }
 
+void LauncherWindow::leavePageFullScreen()
+{
+    if (!m_playerFullScreen) {
+        leaveFullScreen();
+        return;
+    }
+    // The page leaves its element's full screen; the window stays in the player's own.
+    m_leaveFullScreenAction->setEnabled(false);
+    m_tabWidget->exitPageFullScreen();
+}
+
 void LauncherWindow::handleFullScreenRequested(QWebEngineFullScreenRequest request)
 {
     request.accept();
     if (request.toggleOn()) {
-        m_fullScreenMode->enter();
         m_leaveFullScreenAction->setEnabled(true);
+        m_fullScreenMode->enter();
     } else {
-        leaveFullScreen();
+        m_leaveFullScreenAction->setEnabled(false);
+        if (!m_playerFullScreen)
+            leaveFullScreen();
     }
 }
 

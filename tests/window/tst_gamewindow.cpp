@@ -5,6 +5,7 @@
 #include "siterules/urlinterceptor.h"
 #include "texts/interfacetext.h"
 #include "tracking/tracking.h"
+#include "window/fullscreenhint.h"
 #include "window/launcherwindow.h"
 
 #include "loopbackhttpserver.h"
@@ -35,6 +36,9 @@ private slots:
     void pageLeavingFullScreenRestoresWindow();
     void f11Toggles_data();
     void f11Toggles();
+    void escReachesThePageInPlayersFullScreen_data();
+    void escReachesThePageInPlayersFullScreen();
+    void escEndsOnlyThePagesFullScreenInsidePlayersOwn();
     void pageFullScreenFollowsTheSettledWindow_data();
     void pageFullScreenFollowsTheSettledWindow();
     void foreignPageFullScreenRefused();
@@ -67,7 +71,9 @@ void TestGameWindow::initTestCase()
             "<html><head><title>game</title><style>body{margin:0} button{width:100vw;height:100vh}</style>"
             "</head><body><button id='fs' onclick=\"window.outcome = 'pending';"
             " document.documentElement.requestFullscreen().then(function() { window.outcome = 'entered'; },"
-            " function() { window.outcome = 'refused'; });\">play full screen</button></body></html>");
+            " function() { window.outcome = 'refused'; });\">play full screen</button>"
+            "<script>window.keys = []; document.addEventListener('keydown', function(e) { window.keys.push(e.key); });"
+            "</script></body></html>");
     });
     LauncherConfig::instance()->gameConfig.setGameUrl(m_server.url(QStringLiteral("/")).toString());
     LauncherConfig::instance()->gameConfig.setDdnaUrl(QString());
@@ -216,12 +222,86 @@ void TestGameWindow::f11Toggles()
     QCOMPARE(m_window->isMaximized(), maximized);
     QVERIFY(barsVisible());
 
-    // Esc leaves a full screen entered by key, too.
+    // Esc belongs to the game in the player's own full screen; F11 ends it.
     pressKey(Qt::Key_F11);
     QTRY_VERIFY(m_window->isFullScreen());
     pressKey(Qt::Key_Escape);
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+    pressKey(Qt::Key_F11);
     QTRY_VERIFY(!m_window->isFullScreen());
     QCOMPARE(m_window->isMaximized(), maximized);
+}
+
+void TestGameWindow::escReachesThePageInPlayersFullScreen_data()
+{
+    // Repeated: under a window manager a fault here shows in some runs only.
+    QTest::addColumn<bool>("maximized");
+    for (int round = 1; round <= 2; ++round) {
+        QTest::addRow("maximized window, round %d", round) << true;
+        QTest::addRow("normal window, round %d", round) << false;
+    }
+}
+
+void TestGameWindow::escReachesThePageInPlayersFullScreen()
+{
+    QFETCH(bool, maximized);
+    if (maximized)
+        m_window->showMaximized();
+    settledWindowState();
+    WebView *view = loadGamePage();
+    QVERIFY(view);
+    auto *hint = m_window->findChild<FullScreenHint *>();
+    QVERIFY(hint);
+    QVERIFY(!hint->isVisible());
+
+    pressKey(Qt::Key_F11);
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+    // The hint says how the player's own full screen ends, over the view, and fades away.
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), interfaceText(TextId::FullScreenHint));
+    const QRect viewArea(view->mapTo(m_window.get(), QPoint(0, 0)), view->size());
+    QVERIFY(viewArea.contains(QRect(hint->mapTo(m_window.get(), QPoint(0, 0)), hint->size())));
+
+    pressKey(Qt::Key_Escape);
+    QTRY_COMPARE(PageInput::answerOf(view->page(), QStringLiteral("window.keys.join()")).toString(), QStringLiteral("Escape"));
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+    QVERIFY(!m_window->menuBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), FullScreenHint::VisibleMs + FullScreenHint::FadeMs + 3000);
+
+    pressKey(Qt::Key_F11);
+    QVERIFY(!settledWindowState().testFlag(Qt::WindowFullScreen));
+    QCOMPARE(m_window->isMaximized(), maximized);
+    QVERIFY(barsVisible());
+    // F11 is the launcher's key, not the page's.
+    QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("window.keys.join()")).toString(), QStringLiteral("Escape"));
+}
+
+void TestGameWindow::escEndsOnlyThePagesFullScreenInsidePlayersOwn()
+{
+    WebView *view = loadGamePage();
+    QVERIFY(view);
+    pressKey(Qt::Key_F11);
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+
+    clickFullScreenButton(view);
+    QTRY_COMPARE(PageInput::evaluate(view->page(), QStringLiteral("window.outcome")).toString(), QStringLiteral("entered"));
+    QVERIFY(pageInFullScreen(view));
+
+    // Esc ends what the page asked for and is not passed on; the player's own full screen stays.
+    pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!pageInFullScreen(view));
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+    QVERIFY(!m_window->menuBar()->isVisible());
+    QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("window.keys.join()")).toString(), QString());
+
+    // Now Esc belongs to the game again.
+    pressKey(Qt::Key_Escape);
+    QTRY_COMPARE(PageInput::answerOf(view->page(), QStringLiteral("window.keys.join()")).toString(), QStringLiteral("Escape"));
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+
+    pressKey(Qt::Key_F11);
+    QVERIFY(!settledWindowState().testFlag(Qt::WindowFullScreen));
+    QVERIFY(barsVisible());
 }
 
 void TestGameWindow::pageFullScreenFollowsTheSettledWindow_data()
