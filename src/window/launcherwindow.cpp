@@ -315,7 +315,7 @@ QToolBar *LauncherWindow::createToolBar()
     auto *historyBackAction = new QAction(this);
     historyBackAction->setShortcuts(backShortcuts(QKeySequence::keyBindings(QKeySequence::Back)));
     historyBackAction->setIconVisibleInMenu(false);
-    historyBackAction->setIcon(QIcon(QStringLiteral(":go-previous.png")));
+    historyBackAction->setIcon(QIcon(QStringLiteral(":/launcher/icons/go-previous.png")));
     historyBackAction->setToolTip(tr("Go back in history"));
     connect(historyBackAction, &QAction::triggered, this, [this] {
         m_tabWidget->triggerWebPageAction(QWebEnginePage::Back);
@@ -325,7 +325,7 @@ QToolBar *LauncherWindow::createToolBar()
     auto *historyForwardAction = new QAction(this);
     historyForwardAction->setShortcuts(forwardShortcuts(QKeySequence::keyBindings(QKeySequence::Forward)));
     historyForwardAction->setIconVisibleInMenu(false);
-    historyForwardAction->setIcon(QIcon(QStringLiteral(":go-next.png")));
+    historyForwardAction->setIcon(QIcon(QStringLiteral(":/launcher/icons/go-next.png")));
     historyForwardAction->setToolTip(tr("Go forward in history"));
     connect(historyForwardAction, &QAction::triggered, this, [this] {
         m_tabWidget->triggerWebPageAction(QWebEnginePage::Forward);
