@@ -1,5 +1,6 @@
 #include "browser/webview.h"
 
+#include "browser/dialogs.h"
 #include "browser/webpage.h"
 #include "siterules/urlinterceptor.h"
 #include "platform/systembrowser.h"
@@ -72,9 +73,9 @@ void WebView::handleRenderProcessTerminated(QWebEnginePage::RenderProcessTermina
     }
     const QString text = QObject::tr("Render process exited with code: ") + QString::number(exitCode)
         + QStringLiteral(". ") + QObject::tr("Do you want to reload the page ?");
-    const QMessageBox::StandardButton answer =
-        QMessageBox::question(window(), title, text, QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, window());
+    prepareDialog(&box, title);
+    if (box.exec() == QMessageBox::Yes)
         QTimer::singleShot(0, this, [this] { reload(); });
 }
 

@@ -1,5 +1,6 @@
 #include "window/launcherwindow.h"
 
+#include "browser/dialogs.h"
 #include "browser/tabwidget.h"
 #include "browser/webpage.h"
 #include "browser/webview.h"
@@ -250,10 +251,11 @@ QMenu *LauncherWindow::createSettingsMenu()
     settingsMenu->addAction(primaryPasswordAction);
 
     m_clearCacheAction = new QAction(interfaceText(TextId::ClearCache), this);
-    connect(m_clearCacheAction, &QAction::triggered, this, [] {
+    connect(m_clearCacheAction, &QAction::triggered, this, [this] {
         QWebEngineProfile::defaultProfile()->clearHttpCache();
-        QMessageBox box;
+        QMessageBox box(this);
         box.setText(interfaceText(TextId::CacheCleared));
+        prepareDialog(&box, interfaceText(TextId::ClearCache));
         box.exec();
     });
     settingsMenu->addAction(m_clearCacheAction);
