@@ -93,6 +93,20 @@ const char *const kSourceTexts[interfaceTextCount] = {
 };
 }
 
+namespace {
+QString g_interfaceLanguage;
+}
+
+QString interfaceLanguage()
+{
+    return g_interfaceLanguage.isEmpty() ? QStringLiteral("en") : g_interfaceLanguage;
+}
+
+void setInterfaceLanguage(const QString &code)
+{
+    g_interfaceLanguage = code;
+}
+
 QString interfaceText(int id)
 {
     if (id < 1 || id > interfaceTextCount)

@@ -99,5 +99,11 @@ inline QString interfaceText(TextId id)
     return interfaceText(int(id));
 }
 
+// The language the interface texts are shown in, as a BCP 47 code ("de"); "en" until the start-up
+// step has installed a catalogue of another language.
+QString interfaceLanguage();
+// Set by the start-up step; an empty code means the texts as written (English).
+void setInterfaceLanguage(const QString &code);
+
 // Number of entries in the catalogue.
 constexpr int interfaceTextCount = 85;

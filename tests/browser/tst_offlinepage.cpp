@@ -4,6 +4,7 @@
 #include "config/launcherconfig.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
+#include "texts/interfacetext.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
 
@@ -95,17 +96,21 @@ void TestOfflinePage::pageIsTranslated()
         english << ErrorPage::reasonText(reason);
     const QString englishPage = ErrorPage::html(QStringLiteral("Corsairgale"), reasons.first(), retryUrl);
     QVERIFY(englishPage.contains(QLatin1String(">Retry<")));
+    QVERIFY(englishPage.contains(QLatin1String("<html lang=\"en\">")));
 
     for (const QString &language : {QStringLiteral("de"), QStringLiteral("fr")}) {
         QTranslator translator;
         QVERIFY(translator.load(QStringLiteral("launcher_") + language,
                                 QCoreApplication::applicationDirPath() + QStringLiteral("/src/languages")));
         QCoreApplication::installTranslator(&translator);
+        setInterfaceLanguage(language);
         QStringList translated;
         for (ErrorPage::Reason reason : reasons)
             translated << ErrorPage::reasonText(reason);
         const QString page = ErrorPage::html(QStringLiteral("Corsairgale"), reasons.first(), retryUrl);
         QCoreApplication::removeTranslator(&translator);
+        setInterfaceLanguage(QString());
+        QVERIFY2(page.contains(QStringLiteral("<html lang=\"%1\">").arg(language)), qPrintable(language));
         for (int i = 0; i < reasons.size(); ++i)
             QVERIFY2(!translated.at(i).isEmpty() && translated.at(i) != english.at(i), qPrintable(language + QLatin1Char(' ') + english.at(i)));
         QVERIFY2(!page.contains(QLatin1String(">Retry<")), qPrintable(language));
