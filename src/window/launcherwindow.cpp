@@ -1,6 +1,7 @@
 #include "window/launcherwindow.h"
 
 #include "browser/dialogs.h"
+#include "browser/offlinerecovery.h"
 #include "browser/tabwidget.h"
 #include "browser/webpage.h"
 #include "browser/webview.h"
@@ -419,8 +420,20 @@ void LauncherWindow::handleWebViewTitleChanged(const QString &title)
 
 void LauncherWindow::handleWebViewUrlChanged(const QUrl &url)
 {
-    const QString address = url.toDisplayString();
-    qInfo().noquote() << QStringLiteral("URL changed to: %1").arg(address);
+    if (url.scheme() == QLatin1String("data")) {
+        // A data: address holds its whole page (the launcher's page for an unreachable site is one):
+        // the log names what failed instead.
+        const OfflineRecovery *recovery = currentTab() ? currentTab()->findChild<OfflineRecovery *>() : nullptr;
+        if (recovery && recovery->isShowingErrorPage()) {
+            qInfo().noquote() << QStringLiteral("URL changed to: the launcher's page for the unreachable %1")
+                                     .arg(recovery->failedUrl().toDisplayString());
+        } else {
+            qInfo().noquote() << QStringLiteral("URL changed to: a data: address of %1 characters")
+                                     .arg(url.toEncoded().size());
+        }
+    } else {
+        qInfo().noquote() << QStringLiteral("URL changed to: %1").arg(url.toDisplayString());
+    }
 
     // The site moves to one of its internal pages after a successful login.
     if (!m_credentials)

@@ -8,6 +8,7 @@
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
 
+#include "logcapture.h"
 #include "loopbackhttpserver.h"
 #include "pageinput.h"
 #include "testsettings.h"
@@ -120,6 +121,7 @@ void TestOfflinePage::pageIsTranslated()
 
 void TestOfflinePage::errorPageWhileSiteDownThenGameLoadsByItself()
 {
+    LogCapture log;
     LauncherWindow window;
     QVERIFY(showExposed(&window, QSize(900, 600)));
     WebView *view = window.currentTab();
@@ -140,6 +142,12 @@ void TestOfflinePage::errorPageWhileSiteDownThenGameLoadsByItself()
     QCOMPARE(PageInput::evaluate(view->page(), QStringLiteral("document.getElementsByTagName('i').length")).toInt(), 0);
     QCOMPARE(PageInput::evaluate(view->page(), QStringLiteral("document.getElementById('retry').href")).toString(),
              LauncherConfig::instance()->gameConfig.gameUrl());
+    // The log names the address that failed, not the page's own data: address.
+    QTRY_COMPARE(log.count(QStringLiteral("URL changed to: the launcher's page for the unreachable ")
+                           + QUrl(LauncherConfig::instance()->gameConfig.gameUrl()).toDisplayString()),
+                 1);
+    for (const QString &line : log.texts())
+        QVERIFY2(!line.contains(QLatin1String("data:")), qPrintable(line.left(200)));
 
     // The page is not the game's site, so the bridge does nothing for it.
     QVERIFY(!isGameSiteUrl(view->url()));
