@@ -1,5 +1,7 @@
 #include "app/localesetup.h"
 
+#include "texts/interfacetext.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
@@ -40,4 +42,7 @@ void setupLocale(QCoreApplication &app)
         installTranslators(chooseLanguageCode(QLocale::system().name(), QCoreApplication::arguments()));
     translators.launcher->setParent(&app);
     translators.qt->setParent(&app);
+    // Pages the launcher makes itself name the language they are written in.
+    setInterfaceLanguage(translators.launcher->isEmpty() ? QString()
+                                                         : QLocale(translators.launcher->language()).bcp47Name());
 }

@@ -39,6 +39,9 @@ int main(int argc, char **argv)
                                                              SingleInstance::currentUserName()));
     if (singleInstance.notifyRunningInstance())
         return 0;
+    // Nobody answered; a launcher that is still closing holds its profile until it ends.
+    if (!singleInstance.claim())
+        return 0;
 
     // Before the first settings write and before the web engine makes its profile folders.
     protectSettingsFile();
@@ -56,6 +59,9 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(arguments.count(), arguments.data());
     singleInstance.listen();
+    // The window is gone at once, the process ends a moment later: a start in between must not be
+    // handed to this launcher.
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &singleInstance, &SingleInstance::stopListening);
     // The plug-in switch and the maintenance tool are both relative to the application directory.
     const QString applicationDir = QCoreApplication::applicationDirPath();
     QDir::setCurrent(applicationDir);

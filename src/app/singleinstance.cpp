@@ -6,8 +6,11 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
 #include <QWidget>
 
 namespace {
@@ -74,6 +77,8 @@ SingleInstance::SingleInstance(const QString &serverName, QObject *parent)
 {
 }
 
+SingleInstance::~SingleInstance() = default;
+
 void SingleInstance::setTrustedUserId(qint64 userId)
 {
     m_trustedUserId = userId;
@@ -99,6 +104,59 @@ bool SingleInstance::notifyRunningInstance(int timeoutMs)
     socket.waitForReadyRead(timeoutMs);
     socket.disconnectFromServer();
     return true;
+}
+
+QString SingleInstance::lockFilePath() const
+{
+#ifdef Q_OS_UNIX
+    // Beside the socket, in the player's private folder.
+    return m_serverName + QStringLiteral(".lock");
+#else
+    return QDir::temp().filePath(m_serverName + QStringLiteral(".lock"));
+#endif
+}
+
+bool SingleInstance::claim(int waitMs)
+{
+    if (m_serverName.isEmpty())
+        return true;
+    m_lock = std::make_unique<QLockFile>(lockFilePath());
+    // Held for the launcher's whole life: only a holder that no longer runs makes it stale.
+    m_lock->setStaleLockTime(0);
+    const QDeadlineTimer deadline(waitMs);
+    bool waited = false;
+    for (;;) {
+        if (m_lock->tryLock(0)) {
+            if (waited)
+                qInfo("The launcher that was closing has ended; starting");
+            return true;
+        }
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            qWarning().noquote() << "Cannot make the single-instance lock" << lockFilePath() << "; starting without it";
+            return true;
+        }
+        // A launcher that is starting holds the lock before it answers.
+        if (notifyRunningInstance(500))
+            return false;
+        if (deadline.hasExpired()) {
+            qWarning("Another launcher has been closing for %d ms and still runs; starting anyway", waitMs);
+            return true;
+        }
+        if (!waited) {
+            qInfo("Waiting for the launcher that is closing to end");
+            waited = true;
+        }
+        QThread::msleep(50);
+    }
+}
+
+void SingleInstance::stopListening()
+{
+    if (!m_server || !m_server->isListening())
+        return;
+    // Removes the name too: a start from now on finds nobody and waits for the lock.
+    m_server->close();
+    qInfo("Quitting: no longer answering as the running launcher");
 }
 
 bool SingleInstance::listen()

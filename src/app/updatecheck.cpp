@@ -1,5 +1,6 @@
 #include "app/updatecheck.h"
 
+#include "browser/dialogs.h"
 #include "platform/maintenancetool.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
@@ -40,6 +41,8 @@ bool runUpdateCheck(QSettings &settings, QProcess *&process, const UpdateCheckOp
 
         QMessageBox box;
         box.setText(QObject::tr("An update is available. Please update the application before proceeding."));
+        // Shown before the launcher has a window: a dialog of its own, named after the game.
+        prepareDialog(&box, QGuiApplication::applicationDisplayName());
         box.exec();
 
         QProcess::startDetached(program, {QStringLiteral("--updater")});

@@ -1,7 +1,8 @@
 #include "browser/errorpage.h"
 
+#include "texts/interfacetext.h"
+
 #include <QFile>
-#include <QLocale>
 #include <QObject>
 
 // Q_INIT_RESOURCE must be used outside of any namespace.
@@ -37,7 +38,7 @@ QString ErrorPage::html(const QString &gameName, Reason reason, const QUrl &retr
     // Placeholders are replaced in one pass, so a replacement text that looks like a placeholder
     // stays as it is.
     const QList<QPair<QString, QString>> values{
-        {QStringLiteral("{{LANG}}"), QLocale().bcp47Name()},
+        {QStringLiteral("{{LANG}}"), interfaceLanguage()},
         {QStringLiteral("{{TITLE}}"), gameName},
         {QStringLiteral("{{HEADING}}"), heading},
         {QStringLiteral("{{REASON}}"), reasonText(reason)},

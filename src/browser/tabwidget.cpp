@@ -14,18 +14,26 @@
 #include <QWebEngineHistory>
 #include <QWebEngineSettings>
 
+// Q_INIT_RESOURCE must be used outside of any namespace.
+static void initLauncherResources()
+{
+    Q_INIT_RESOURCE(launcher_resources);
+}
+
 namespace {
 const QString kZoomFactorKey = QStringLiteral("zoomFactor");
 
 QIcon shownIcon(const QIcon &pageIcon)
 {
-    return pageIcon.isNull() ? QIcon(QStringLiteral(":defaulticon.png")) : pageIcon;
+    return pageIcon.isNull() ? QIcon(QStringLiteral(":/launcher/icons/defaulticon.png")) : pageIcon;
 }
 } // namespace
 
 TabWidget::TabWidget(QWidget *parent)
     : QTabWidget(parent)
 {
+    // The library is static: its icons are there once asked for.
+    initLauncherResources();
     QTabBar *bar = tabBar();
     bar->setSelectionBehaviorOnRemove(QTabBar::SelectPreviousTab);
     bar->setMovable(true);
@@ -278,7 +286,13 @@ void TabWidget::setupView(WebView *view)
     connect(view, &QWebEngineView::loadStarted, view, [this, view] {
         const int index = indexOf(view);
         if (index != -1)
-            setTabIcon(index, QIcon(QStringLiteral(":view-refresh.png")));
+            setTabIcon(index, QIcon(QStringLiteral(":/launcher/icons/view-refresh.png")));
+    });
+    // A page without an icon of its own sends no icon change: the loading icon goes here.
+    connect(view, &QWebEngineView::loadFinished, view, [this, view] {
+        const int index = indexOf(view);
+        if (index != -1)
+            setTabIcon(index, shownIcon(view->page()->icon()));
     });
     connect(page, &QWebEnginePage::windowCloseRequested, page, [this, view] {
         const int index = indexOf(view);

@@ -1,5 +1,6 @@
 #include "browser/webpage.h"
 
+#include "browser/dialogs.h"
 #include "browser/passworddialogform.h"
 #include "browser/pagepermissions.h"
 
@@ -48,7 +49,6 @@ void WebPage::handleAuthenticationRequired(const QUrl &requestUrl, QAuthenticato
     QWidget *mainWindow = view() ? view()->window() : nullptr;
     QDialog dialog(mainWindow);
     dialog.setModal(true);
-    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     PasswordDialogForm form;
     form.setupUi(&dialog);
@@ -63,6 +63,7 @@ void WebPage::handleAuthenticationRequired(const QUrl &requestUrl, QAuthenticato
     form.m_infoLabel->setText(QStringLiteral("Enter username and password for ") + auth->realm()
                               + QStringLiteral(" at ") + requestUrl.toString());
     form.m_infoLabel->setWordWrap(true);
+    prepareDialog(&dialog, dialog.windowTitle());
 
     if (dialog.exec() == QDialog::Accepted) {
         auth->setUser(form.m_userNameLineEdit->text());

@@ -5,6 +5,7 @@
 #include "siterules/urlinterceptor.h"
 
 #include <QVBoxLayout>
+#include <QWebEngineScriptCollection>
 
 WebPopupWindow::WebPopupWindow(QWebEngineProfile *profile, QWidget *opener)
     : QWidget(opener, Qt::Window)
@@ -18,7 +19,7 @@ WebPopupWindow::WebPopupWindow(QWebEngineProfile *profile, QWidget *opener)
     setLayout(layout);
     layout->addWidget(m_view);
 
-    // On the opener's profile: same cookies and scripts, but no web channel.
+    // On the opener's profile (same cookies), with the opener's scripts (openFor), but no web channel.
     m_view->setPage(new WebPage(profile, m_view));
     m_view->setPopupHandler([this] { return openFor(m_view); });
     m_view->setFocus(Qt::OtherFocusReason);
@@ -33,6 +34,7 @@ WebPopupWindow::WebPopupWindow(QWebEngineProfile *profile, QWidget *opener)
 WebView *WebPopupWindow::openFor(WebView *opener)
 {
     auto *popup = new WebPopupWindow(opener->page()->profile(), opener->window());
+    popup->view()->page()->scripts().insert(opener->page()->scripts().toList());
     return popup->view();
 }
 

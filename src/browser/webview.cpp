@@ -1,5 +1,6 @@
 #include "browser/webview.h"
 
+#include "browser/dialogs.h"
 #include "browser/webpage.h"
 #include "siterules/urlinterceptor.h"
 #include "platform/systembrowser.h"
@@ -10,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTimer>
 
@@ -71,9 +73,9 @@ void WebView::handleRenderProcessTerminated(QWebEnginePage::RenderProcessTermina
     }
     const QString text = QObject::tr("Render process exited with code: ") + QString::number(exitCode)
         + QStringLiteral(". ") + QObject::tr("Do you want to reload the page ?");
-    const QMessageBox::StandardButton answer =
-        QMessageBox::question(window(), title, text, QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, window());
+    prepareDialog(&box, title);
+    if (box.exec() == QMessageBox::Yes)
         QTimer::singleShot(0, this, [this] { reload(); });
 }
 
@@ -93,6 +95,20 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        // The engine leaves the mouse's back and forward buttons to the browser around it.
+        const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+        if (button == Qt::BackButton || button == Qt::ForwardButton) {
+            if (event->type() == QEvent::MouseButtonRelease)
+                triggerPageAction(button == Qt::BackButton ? QWebEnginePage::Back : QWebEnginePage::Forward);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (auto *webPage = qobject_cast<WebPage *>(page()))
+                webPage->noteUserGesture();
+        }
+        break;
+    }
     case QEvent::KeyPress:
     case QEvent::TouchBegin:
         if (auto *webPage = qobject_cast<WebPage *>(page()))

@@ -65,14 +65,18 @@ const QString kLoginFormScript = QStringLiteral(
 WebPage *createWebPage(QWidget *parent, PasswordManager *credentials)
 {
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
-    const QString channelScript = loadWebChannelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    insertProfileScript(profile, QStringLiteral("qwebchannel.js"), channelScript, QWebEngineScript::DocumentCreation);
-    insertProfileScript(profile, QStringLiteral("documentcreation.js"), kMarkerScript, QWebEngineScript::DocumentCreation);
-    insertProfileScript(profile, QStringLiteral("documentready.js"), kLoginFormScript, QWebEngineScript::DocumentReady);
     profile->setHttpUserAgent(QStringLiteral(" VeltrixClient/") + LauncherConfig::instance()->gameConfig.version());
     DownloadHandoff::install(profile);
 
     auto *page = new WebPage(profile, parent);
+    // The scripts belong to the page, not to the shared profile: the engine gives a page's own
+    // scripts to every render process the page gets, also to the one that replaces a crashed
+    // process, which never receives the profile's scripts again.
+    QWebEngineScriptCollection *scripts = &page->scripts();
+    const QString channelScript = loadWebChannelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    insertScript(scripts, QStringLiteral("qwebchannel.js"), channelScript, QWebEngineScript::DocumentCreation);
+    insertScript(scripts, QStringLiteral("documentcreation.js"), kMarkerScript, QWebEngineScript::DocumentCreation);
+    insertScript(scripts, QStringLiteral("documentready.js"), kLoginFormScript, QWebEngineScript::DocumentReady);
     auto *channel = new QWebChannel(page);
     page->setWebChannel(channel);
     // Each page gets its own bridge that knows which page calls it, so that only the game's
@@ -81,7 +85,7 @@ WebPage *createWebPage(QWidget *parent, PasswordManager *credentials)
     return page;
 }
 
-void insertProfileScript(QWebEngineProfile *profile, const QString &name, const QString &source, int injectionPoint)
+void insertScript(QWebEngineScriptCollection *scripts, const QString &name, const QString &source, int injectionPoint)
 {
     QWebEngineScript script;
     script.setSourceCode(source);
@@ -90,8 +94,7 @@ void insertProfileScript(QWebEngineProfile *profile, const QString &name, const 
     script.setInjectionPoint(QWebEngineScript::InjectionPoint(injectionPoint));
     script.setRunsOnSubFrames(false);
 
-    // The profile is shared by every page: a script inserted twice would run twice per document.
-    QWebEngineScriptCollection *scripts = profile->scripts();
+    // A script inserted twice would run twice per document.
     const QList<QWebEngineScript> existing = scripts->findScripts(name);
     if (existing.size() == 1 && existing.first() == script)
         return;

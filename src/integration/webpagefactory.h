@@ -3,14 +3,14 @@
 #include <QString>
 
 class PasswordManager;
-class QWebEngineProfile;
+class QWebEngineScriptCollection;
 class QWidget;
 class WebPage;
 
-// The only way tabs get their pages: installs the launcher's scripts and user agent on the
-// default profile and publishes the bridge "jshelper", answered by the given credentials, on the
-// new page's web channel.
+// The only way tabs get their pages: sets the launcher's user agent on the default profile, gives
+// the new page the launcher's scripts and publishes the bridge "jshelper", answered by the given
+// credentials, on the page's web channel.
 WebPage *createWebPage(QWidget *parent, PasswordManager *credentials);
 
-void insertProfileScript(QWebEngineProfile *profile, const QString &name, const QString &source, int injectionPoint);
+void insertScript(QWebEngineScriptCollection *scripts, const QString &name, const QString &source, int injectionPoint);
 QString loadWebChannelScript(const QString &path);

@@ -335,6 +335,10 @@
         <translation>Ihre gespeicherten Zugangsdaten werden jetzt in einem sichereren Format gespeichert. Kopien der Einstellungsdatei, die frühere Versionen des Launchers geschrieben haben (zum Beispiel in Sicherungen), verraten Ihr Hauptpasswort weiterhin jedem, der sie besitzt. Wenn es eine solche Kopie geben kann, ändern Sie Ihr Hauptpasswort jetzt.</translation>
     </message>
     <message>
+        <source>Press F11 to leave full screen</source>
+        <translation>Drücken Sie F11, um das Vollbild zu verlassen</translation>
+    </message>
+    <message>
         <source>Render process normal exit</source>
         <translation>Renderprozess normal beendet</translation>
     </message>

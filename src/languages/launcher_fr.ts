@@ -335,6 +335,10 @@
         <translation>Vos identifiants enregistrés sont désormais conservés dans un format plus sûr. Les copies du fichier de paramètres écrites par des versions antérieures du lanceur (par exemple dans des sauvegardes) révèlent toujours votre mot de passe principal à quiconque les possède. Si une telle copie peut exister, modifiez votre mot de passe principal maintenant.</translation>
     </message>
     <message>
+        <source>Press F11 to leave full screen</source>
+        <translation>Appuyez sur F11 pour quitter le plein écran</translation>
+    </message>
+    <message>
         <source>Render process normal exit</source>
         <translation>Arrêt normal du processus de rendu</translation>
     </message>

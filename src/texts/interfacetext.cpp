@@ -89,7 +89,22 @@ const char *const kSourceTexts[interfaceTextCount] = {
     QT_TRANSLATE_NOOP("QObject", "Retry"),
     QT_TRANSLATE_NOOP("QObject", "Protect Your Primary Password"),
     QT_TRANSLATE_NOOP("QObject", "Your saved logins are now stored in a stronger format. Copies of the settings file written by earlier versions of the launcher (for example in backups) still reveal your Primary Password to anyone who has them. If such a copy may exist, change your Primary Password now."),
+    QT_TRANSLATE_NOOP("QObject", "Press F11 to leave full screen"),
 };
+}
+
+namespace {
+QString g_interfaceLanguage;
+}
+
+QString interfaceLanguage()
+{
+    return g_interfaceLanguage.isEmpty() ? QStringLiteral("en") : g_interfaceLanguage;
+}
+
+void setInterfaceLanguage(const QString &code)
+{
+    g_interfaceLanguage = code;
 }
 
 QString interfaceText(int id)

@@ -88,9 +88,10 @@ enum class TextId {
     Retry = 82,
     EarlierLaunchersTitle = 83,
     EarlierLaunchersNote = 84,
+    FullScreenHint = 85,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 84), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 85), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -98,5 +99,11 @@ inline QString interfaceText(TextId id)
     return interfaceText(int(id));
 }
 
+// The language the interface texts are shown in, as a BCP 47 code ("de"); "en" until the start-up
+// step has installed a catalogue of another language.
+QString interfaceLanguage();
+// Set by the start-up step; an empty code means the texts as written (English).
+void setInterfaceLanguage(const QString &code);
+
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 84;
+constexpr int interfaceTextCount = 85;

@@ -1,5 +1,7 @@
 #include "window/launcherwindow.h"
 
+#include "browser/dialogs.h"
+#include "browser/offlinerecovery.h"
 #include "browser/tabwidget.h"
 #include "browser/webpage.h"
 #include "browser/webview.h"
@@ -9,6 +11,7 @@
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
+#include "window/fullscreenhint.h"
 #include "window/fullscreenmode.h"
 #include "window/launcherwindows.h"
 #include "window/navigationshortcuts.h"
@@ -52,7 +55,11 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
     setAttribute(Qt::WA_DeleteOnClose, true);
     m_fullScreenMode = new FullScreenMode(this, m_tabWidget->tabBar());
     connect(m_fullScreenMode, &FullScreenMode::left, m_tabWidget, &TabWidget::exitPageFullScreen);
-    connect(m_fullScreenMode, &FullScreenMode::left, this, [this] { m_leaveFullScreenAction->setEnabled(false); });
+    connect(m_fullScreenMode, &FullScreenMode::left, this, [this] {
+        m_leaveFullScreenAction->setEnabled(false);
+        m_playerFullScreen = false;
+        m_fullScreenHint->dismiss();
+    });
 
     addMenuToBar(createFileMenu());
     addMenuToBar(createViewMenu());
@@ -98,6 +105,7 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
     layout->addWidget(m_tabWidget);
     centralWidget->setLayout(layout);
     setCentralWidget(centralWidget);
+    m_fullScreenHint = new FullScreenHint(centralWidget);
 
     connect(m_tabWidget, &TabWidget::titleChanged, this, &LauncherWindow::handleWebViewTitleChanged);
     connect(m_tabWidget, &TabWidget::loadProgress, this, &LauncherWindow::handleWebViewLoadProgress);
@@ -196,10 +204,12 @@ QMenu *LauncherWindow::createViewMenu()
     // The menu bar is hidden in full screen; actions of the window itself keep their keys there.
     addAction(m_fullScreenAction);
 
+    // Esc ends only a full screen that a page asked for, as browsers do; in the player's own the
+    // key belongs to the game (its menus), and F11 ends it.
     m_leaveFullScreenAction = new QAction(this);
     m_leaveFullScreenAction->setShortcut(QKeySequence(Qt::Key_Escape));
     m_leaveFullScreenAction->setEnabled(false);
-    connect(m_leaveFullScreenAction, &QAction::triggered, this, &LauncherWindow::leaveFullScreen);
+    connect(m_leaveFullScreenAction, &QAction::triggered, this, &LauncherWindow::leavePageFullScreen);
     addAction(m_leaveFullScreenAction);
 
     m_zoomInAction = new QAction(interfaceText(TextId::ZoomIn), this);
@@ -219,7 +229,9 @@ QMenu *LauncherWindow::createViewMenu()
     addActions({m_zoomInAction, m_zoomOutAction, m_resetZoomAction});
 
     m_minimizeAction = new QAction(interfaceText(TextId::Minimize), this);
-    connect(m_minimizeAction, &QAction::triggered, this, [this] { setWindowState(Qt::WindowMinimized); });
+    // As the window manager's own button does: a maximized window comes back maximized.
+    connect(m_minimizeAction, &QAction::triggered, this,
+            [this] { setWindowState(windowState() | Qt::WindowMinimized); });
     viewMenu->addAction(m_minimizeAction);
     return viewMenu;
 }
@@ -239,10 +251,11 @@ QMenu *LauncherWindow::createSettingsMenu()
     settingsMenu->addAction(primaryPasswordAction);
 
     m_clearCacheAction = new QAction(interfaceText(TextId::ClearCache), this);
-    connect(m_clearCacheAction, &QAction::triggered, this, [] {
+    connect(m_clearCacheAction, &QAction::triggered, this, [this] {
         QWebEngineProfile::defaultProfile()->clearHttpCache();
-        QMessageBox box;
+        QMessageBox box(this);
         box.setText(interfaceText(TextId::CacheCleared));
+        prepareDialog(&box, interfaceText(TextId::ClearCache));
         box.exec();
     });
     settingsMenu->addAction(m_clearCacheAction);
@@ -304,7 +317,7 @@ QToolBar *LauncherWindow::createToolBar()
     auto *historyBackAction = new QAction(this);
     historyBackAction->setShortcuts(backShortcuts(QKeySequence::keyBindings(QKeySequence::Back)));
     historyBackAction->setIconVisibleInMenu(false);
-    historyBackAction->setIcon(QIcon(QStringLiteral(":go-previous.png")));
+    historyBackAction->setIcon(QIcon(QStringLiteral(":/launcher/icons/go-previous.png")));
     historyBackAction->setToolTip(tr("Go back in history"));
     connect(historyBackAction, &QAction::triggered, this, [this] {
         m_tabWidget->triggerWebPageAction(QWebEnginePage::Back);
@@ -314,12 +327,15 @@ QToolBar *LauncherWindow::createToolBar()
     auto *historyForwardAction = new QAction(this);
     historyForwardAction->setShortcuts(forwardShortcuts(QKeySequence::keyBindings(QKeySequence::Forward)));
     historyForwardAction->setIconVisibleInMenu(false);
-    historyForwardAction->setIcon(QIcon(QStringLiteral(":go-next.png")));
+    historyForwardAction->setIcon(QIcon(QStringLiteral(":/launcher/icons/go-next.png")));
     historyForwardAction->setToolTip(tr("Go forward in history"));
     connect(historyForwardAction, &QAction::triggered, this, [this] {
         m_tabWidget->triggerWebPageAction(QWebEnginePage::Forward);
     });
     navigationBar->addAction(historyForwardAction);
+
+    // The toolbar is hidden for players, and an action of a hidden toolbar has no active keys.
+    addActions({historyBackAction, historyForwardAction});
 
     m_urlLineEdit = new QLineEdit(this);
     navigationBar->addWidget(m_urlLineEdit);
@@ -332,8 +348,9 @@ void LauncherWindow::toggleFullScreen()
         leaveFullScreen();
         return;
     }
+    m_playerFullScreen = true;
     m_fullScreenMode->enter();
-    m_leaveFullScreenAction->setEnabled(true);
+    m_fullScreenHint->showHint(interfaceText(TextId::FullScreenHint));
 }
 
 void LauncherWindow::leaveFullScreen()
@@ -343,14 +360,27 @@ void LauncherWindow::leaveFullScreen()
     m_fullScreenMode->leave();
 }
 
+void LauncherWindow::leavePageFullScreen()
+{
+    if (!m_playerFullScreen) {
+        leaveFullScreen();
+        return;
+    }
+    // The page leaves its element's full screen; the window stays in the player's own.
+    m_leaveFullScreenAction->setEnabled(false);
+    m_tabWidget->exitPageFullScreen();
+}
+
 void LauncherWindow::handleFullScreenRequested(QWebEngineFullScreenRequest request)
 {
     request.accept();
     if (request.toggleOn()) {
-        m_fullScreenMode->enter();
         m_leaveFullScreenAction->setEnabled(true);
+        m_fullScreenMode->enter();
     } else {
-        leaveFullScreen();
+        m_leaveFullScreenAction->setEnabled(false);
+        if (!m_playerFullScreen)
+            leaveFullScreen();
     }
 }
 
@@ -389,8 +419,20 @@ void LauncherWindow::handleWebViewTitleChanged(const QString &title)
 
 void LauncherWindow::handleWebViewUrlChanged(const QUrl &url)
 {
-    const QString address = url.toDisplayString();
-    qInfo().noquote() << QStringLiteral("URL changed to: %1").arg(address);
+    if (url.scheme() == QLatin1String("data")) {
+        // A data: address holds its whole page (the launcher's page for an unreachable site is one):
+        // the log names what failed instead.
+        const OfflineRecovery *recovery = currentTab() ? currentTab()->findChild<OfflineRecovery *>() : nullptr;
+        if (recovery && recovery->isShowingErrorPage()) {
+            qInfo().noquote() << QStringLiteral("URL changed to: the launcher's page for the unreachable %1")
+                                     .arg(recovery->failedUrl().toDisplayString());
+        } else {
+            qInfo().noquote() << QStringLiteral("URL changed to: a data: address of %1 characters")
+                                     .arg(url.toEncoded().size());
+        }
+    } else {
+        qInfo().noquote() << QStringLiteral("URL changed to: %1").arg(url.toDisplayString());
+    }
 
     if (m_credentials)
         m_credentials->pageAddressChanged(url);

@@ -10,6 +10,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QToolBar;
+class FullScreenHint;
 class FullScreenMode;
 class QWebEngineFullScreenRequest;
 class TabWidget;
@@ -61,6 +62,7 @@ private:
     QToolBar *createToolBar();
     void toggleFullScreen();
     void leaveFullScreen();
+    void leavePageFullScreen();
     void handleFullScreenRequested(QWebEngineFullScreenRequest request);
 
     bool m_exitRequested = false;
@@ -72,6 +74,10 @@ private:
     QAction *m_leaveFullScreenAction = nullptr;
     QAction *m_resetZoomAction = nullptr;
     FullScreenMode *m_fullScreenMode = nullptr;
+    FullScreenHint *m_fullScreenHint = nullptr;
+    // The full screen that is on was asked for by the player (F11, View > Full Screen), not only
+    // by a page; Esc then leaves it to the page.
+    bool m_playerFullScreen = false;
     QAction *m_zoomInAction = nullptr;
     QAction *m_zoomOutAction = nullptr;
     QAction *m_minimizeAction = nullptr;

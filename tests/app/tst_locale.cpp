@@ -1,4 +1,5 @@
 #include "app/localesetup.h"
+#include "browser/errorpage.h"
 #include "login/passwordmanager.h"
 #include "texts/interfacetext.h"
 
@@ -80,6 +81,7 @@ void TestLocale::cleanup()
             delete translator;
     }
     QDir::setCurrent(m_workingDirectory);
+    setInterfaceLanguage(QString());
 }
 
 void TestLocale::chooseLanguageCode_data()
@@ -163,7 +165,12 @@ void TestLocale::localeOptionTranslatesTheInterface()
     PasswordManager credentials;
     credentials.store()->clearAllLogins();
     QVERIFY(QDir::setCurrent(QCoreApplication::applicationDirPath()));
+    QCOMPARE(interfaceLanguage(), QStringLiteral("en"));
     setupLocale(*qApp);
+    // The launcher's own pages say which language they are in.
+    QCOMPARE(interfaceLanguage(), QStringLiteral("de"));
+    QVERIFY(ErrorPage::html(QStringLiteral("Corsairgale"), ErrorPage::Reason::TimedOut, QUrl(QStringLiteral("https://game.example/")))
+                .contains(QLatin1String("<html lang=\"de\">")));
 
     // The credential dialogs built after that speak the player's language.
     ModalAnswerer answer([](QWidget *dialog) { ModalAnswerer::rejectDialog(dialog); });

@@ -22,6 +22,8 @@ private slots:
     void nameDependsOnOrganizationGameAndUser();
     void secondStartRaisesFirstAndEndsQuietly();
     void nameLeftByCrashDoesNotBlockNextStart();
+    void startWhileClosingWaitsThenStarts_data();
+    void startWhileClosingWaitsThenStarts();
 
 private:
     QProcess *startLauncher();
@@ -30,6 +32,8 @@ private:
     // Waits until the running launcher has stopped writing settings and sending requests.
     bool waitUntilQuiet();
     QString outputOf(QProcess *process);
+    // File > Quit in the launcher's window, as a player chooses it (keys through the X server).
+    bool quitThroughMenu(QProcess *process);
 
     QTemporaryDir m_home;
     QProcessEnvironment m_environment;
@@ -37,15 +41,18 @@ private:
     LoopbackHttpServer m_sink;
     QList<QProcess *> m_processes;
     QHash<QProcess *, QString> m_output;
+    // The collect service takes events but never answers: a closing launcher lingers.
+    bool m_silentSink = false;
 };
 
 void TestSingleInstance::initTestCase()
 {
     QVERIFY(QFile::exists(QStringLiteral(LAUNCHER_DEMO_BINARY)));
     QVERIFY(m_home.isValid());
-    m_sink.setHandler([](const LoopbackHttpServer::Request &request) {
+    m_sink.setHandler([this](const LoopbackHttpServer::Request &request) {
         if (request.path.startsWith(QLatin1String("/collect/")))
-            return LoopbackHttpServer::Response::text("{}", "application/json");
+            return m_silentSink ? LoopbackHttpServer::Response::neverAnswer()
+                                : LoopbackHttpServer::Response::text("{}", "application/json");
         return LoopbackHttpServer::Response::html("<html><head><title>demo site</title></head><body>site</body></html>");
     });
     // The demo launcher is built for this port; another run of the demo may hold it for a moment.
@@ -84,6 +91,7 @@ void TestSingleInstance::cleanup()
     }
     m_processes.clear();
     m_output.clear();
+    m_silentSink = false;
 }
 
 QProcess *TestSingleInstance::startLauncher()
@@ -100,6 +108,29 @@ QString TestSingleInstance::outputOf(QProcess *process)
 {
     m_output[process] += QString::fromLocal8Bit(process->readAll());
     return m_output.value(process);
+}
+
+bool TestSingleInstance::quitThroughMenu(QProcess *process)
+{
+    auto xdotool = [](const QStringList &arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished(20000);
+        return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+    };
+    const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--pid"), QString::number(process->processId())})
+                               .section(QLatin1Char('\n'), 0, 0);
+    if (window.isEmpty())
+        return false;
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QTest::qWait(500);
+    // Quit is the menu's last entry.
+    xdotool({QStringLiteral("key"), QStringLiteral("Up")});
+    QTest::qWait(300);
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    return true;
 }
 
 int TestSingleInstance::startedEvents() const
@@ -183,6 +214,47 @@ void TestSingleInstance::nameLeftByCrashDoesNotBlockNextStart()
     QVERIFY(further->waitForFinished(15000));
     QCOMPARE(further->exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(outputOf(next).contains(QLatin1String("brings this window to the front")), 10000);
+}
+
+void TestSingleInstance::startWhileClosingWaitsThenStarts_data()
+{
+    // Repeated: the moment between the window's end and the process's end is short.
+    QTest::addColumn<int>("round");
+    QTest::newRow("round 1") << 1;
+    QTest::newRow("round 2") << 2;
+}
+
+void TestSingleInstance::startWhileClosingWaitsThenStarts()
+{
+    m_silentSink = true;
+    QProcess *closing = startLauncher();
+    QTRY_COMPARE_WITH_TIMEOUT(startedEvents(), 1, 60000);
+    QVERIFY(waitUntilQuiet());
+
+    QVERIFY(quitThroughMenu(closing));
+    // Quitting has begun: the window is gone and the launcher no longer answers, but it still
+    // hands its last events to the (silent) collect service for a moment.
+    QTRY_VERIFY_WITH_TIMEOUT(outputOf(closing).contains(QLatin1String("no longer answering as the running launcher")), 10000);
+    QProcess *next = startLauncher();
+    QCOMPARE(closing->state(), QProcess::Running);
+
+    // The new start waits for the closing one to end, then starts normally.
+    QVERIFY(closing->waitForFinished(15000));
+    QCOMPARE(closing->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(closing->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(startedEvents(), 2, 60000);
+    QCOMPARE(next->state(), QProcess::Running);
+    const QString nextOutput = outputOf(next);
+    QVERIFY2(nextOutput.contains(QLatin1String("Waiting for the launcher that is closing to end")), qPrintable(nextOutput));
+    QVERIFY(nextOutput.contains(QLatin1String("The launcher that was closing has ended; starting")));
+
+    // It is the running launcher now.
+    QVERIFY(waitUntilQuiet());
+    QProcess *further = startLauncher();
+    QVERIFY(further->waitForFinished(15000));
+    QCOMPARE(further->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(outputOf(next).contains(QLatin1String("brings this window to the front")), 10000);
+    QCOMPARE(startedEvents(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

@@ -4,9 +4,11 @@
 #include "config/launcherconfig.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
+#include "texts/interfacetext.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
 
+#include "logcapture.h"
 #include "loopbackhttpserver.h"
 #include "pageinput.h"
 #include "testsettings.h"
@@ -95,17 +97,21 @@ void TestOfflinePage::pageIsTranslated()
         english << ErrorPage::reasonText(reason);
     const QString englishPage = ErrorPage::html(QStringLiteral("Corsairgale"), reasons.first(), retryUrl);
     QVERIFY(englishPage.contains(QLatin1String(">Retry<")));
+    QVERIFY(englishPage.contains(QLatin1String("<html lang=\"en\">")));
 
     for (const QString &language : {QStringLiteral("de"), QStringLiteral("fr")}) {
         QTranslator translator;
         QVERIFY(translator.load(QStringLiteral("launcher_") + language,
                                 QCoreApplication::applicationDirPath() + QStringLiteral("/src/languages")));
         QCoreApplication::installTranslator(&translator);
+        setInterfaceLanguage(language);
         QStringList translated;
         for (ErrorPage::Reason reason : reasons)
             translated << ErrorPage::reasonText(reason);
         const QString page = ErrorPage::html(QStringLiteral("Corsairgale"), reasons.first(), retryUrl);
         QCoreApplication::removeTranslator(&translator);
+        setInterfaceLanguage(QString());
+        QVERIFY2(page.contains(QStringLiteral("<html lang=\"%1\">").arg(language)), qPrintable(language));
         for (int i = 0; i < reasons.size(); ++i)
             QVERIFY2(!translated.at(i).isEmpty() && translated.at(i) != english.at(i), qPrintable(language + QLatin1Char(' ') + english.at(i)));
         QVERIFY2(!page.contains(QLatin1String(">Retry<")), qPrintable(language));
@@ -115,6 +121,7 @@ void TestOfflinePage::pageIsTranslated()
 
 void TestOfflinePage::errorPageWhileSiteDownThenGameLoadsByItself()
 {
+    LogCapture log;
     LauncherWindow window;
     QVERIFY(showExposed(&window, QSize(900, 600)));
     WebView *view = window.currentTab();
@@ -135,6 +142,12 @@ void TestOfflinePage::errorPageWhileSiteDownThenGameLoadsByItself()
     QCOMPARE(PageInput::evaluate(view->page(), QStringLiteral("document.getElementsByTagName('i').length")).toInt(), 0);
     QCOMPARE(PageInput::evaluate(view->page(), QStringLiteral("document.getElementById('retry').href")).toString(),
              LauncherConfig::instance()->gameConfig.gameUrl());
+    // The log names the address that failed, not the page's own data: address.
+    QTRY_COMPARE(log.count(QStringLiteral("URL changed to: the launcher's page for the unreachable ")
+                           + QUrl(LauncherConfig::instance()->gameConfig.gameUrl()).toDisplayString()),
+                 1);
+    for (const QString &line : log.texts())
+        QVERIFY2(!line.contains(QLatin1String("data:")), qPrintable(line.left(200)));
 
     // The page is not the game's site, so the bridge does nothing for it.
     QVERIFY(!isGameSiteUrl(view->url()));

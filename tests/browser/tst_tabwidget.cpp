@@ -35,6 +35,7 @@ private slots:
     void cloneTabLoadsSameAddressInBackground();
     void externalAddress_data();
     void externalAddress();
+    void tabShowsLoadingIconThenDefaultIcon();
 
 private:
 
@@ -58,8 +59,11 @@ void TestTabWidget::initTestCase()
                 "<html><head><title>Page /link</title></head><body style='margin:0'>"
                 "<a href='https://shop.veltrix.com/' style='display:block;width:100vw;height:100vh'>shop</a>"
                 "</body></html>");
-        return LoopbackHttpServer::Response::html("<html><head><title>Page " + request.path.toUtf8()
-                                                  + "</title></head><body>x</body></html>");
+        LoopbackHttpServer::Response response = LoopbackHttpServer::Response::html(
+            "<html><head><title>Page " + request.path.toUtf8() + "</title></head><body>x</body></html>");
+        if (request.path == QLatin1String("/slow"))
+            response.delayMs = 1500;
+        return response;
     });
     URLInterceptor::VXRequestInterceptor::install(&m_interceptorOwner);
     m_externalBrowser = std::make_unique<UrlOpenRecorder>(QStringList{QStringLiteral("https")});
@@ -290,6 +294,30 @@ void TestTabWidget::externalAddress()
         QTRY_COMPARE(m_tabs->count(), 1);
         QTRY_VERIFY(guard.isNull());
     }
+}
+
+static QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(QSize(16, 16)).toImage();
+}
+
+void TestTabWidget::tabShowsLoadingIconThenDefaultIcon()
+{
+    const QImage loading = iconImage(QIcon(QStringLiteral(":/launcher/icons/view-refresh.png")));
+    const QImage plain = iconImage(QIcon(QStringLiteral(":/launcher/icons/defaulticon.png")));
+    QVERIFY(!loading.isNull());
+    QVERIFY(!plain.isNull());
+    QVERIFY(loading != plain);
+
+    WebView *view = m_tabs->createTab(true);
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    view->setUrl(m_server.url(QStringLiteral("/slow")));
+    QTRY_COMPARE(iconImage(m_tabs->tabIcon(0)), loading);
+    QVERIFY(finished.isEmpty());
+
+    // A page without an icon of its own shows the launcher's.
+    QVERIFY(finished.wait(10000));
+    QTRY_COMPARE(iconImage(m_tabs->tabIcon(0)), plain);
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestTabWidget)

@@ -18,6 +18,7 @@
 
 #include <QMenu>
 #include <QSignalSpy>
+#include <QWebEngineScriptCollection>
 #include <csignal>
 #include <memory>
 
@@ -38,6 +39,8 @@ private slots:
     void contextMenuHoldsOnlyPageActions();
     void renderProcessCrashAsksToReload_data();
     void renderProcessCrashAsksToReload();
+    void pageAfterCrashGetsBridgeAndScripts_data();
+    void pageAfterCrashGetsBridgeAndScripts();
     void newTabRequestOpensCurrentTab();
     void newTabRequestForHoveredExternalLinkGoesToSystemBrowser();
     void popupFollowsGeometryRequests();
@@ -45,6 +48,7 @@ private slots:
     void popupClosesOnExternalAddress();
     void closingWindowClosesItsPopups();
     void contextMenuConnectsOnce();
+    void mouseBackAndForwardButtonsWalkHistory();
 
 private:
     // Loads the opener page into the current tab and opens a 400x300 popup from it; null when
@@ -286,6 +290,47 @@ void TestWebView::renderProcessCrashAsksToReload()
     }
 }
 
+void TestWebView::pageAfterCrashGetsBridgeAndScripts_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("yes reloads") << "Yes" << "";
+    QTest::newRow("no, then reload") << "No" << "reload";
+    QTest::newRow("no, then another address") << "No" << "load";
+}
+
+void TestWebView::pageAfterCrashGetsBridgeAndScripts()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, then);
+    WebView *view = m_window->currentTab();
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/crash"))));
+    QVERIFY(PageInput::waitForBridge(view->page()));
+    const qint64 pid = view->page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    m_server.clearRequests();
+
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    ModalAnswerer answerer([answer](QWidget *box) { QVERIFY(ModalAnswerer::clickButton(box, answer)); });
+    QCOMPARE(::kill(pid_t(pid), SIGSEGV), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(answerer.answered(), 10000);
+    if (then == QLatin1String("reload"))
+        view->triggerPageAction(QWebEnginePage::Reload);
+    else if (then == QLatin1String("load"))
+        view->setUrl(m_server.url(QStringLiteral("/after")));
+    const QString path = then == QLatin1String("load") ? QStringLiteral("/after") : QStringLiteral("/crash");
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(path).size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.constLast().at(0).toBool(), 10000);
+    QCOMPARE(view->title(), QStringLiteral("Page ") + path);
+
+    // The new render process gets what a new page gets: the channel with the bridge, which
+    // answers, and the launcher's scripts.
+    QVERIFY(view->page()->renderProcessPid() != pid);
+    QVERIFY(PageInput::waitForBridge(view->page()));
+    QVERIFY(PageInput::flushBridgeCalls(view->page()));
+    QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("typeof clientJSHook")).toString(), QStringLiteral("function"));
+}
+
 void TestWebView::newTabRequestOpensCurrentTab()
 {
     WebView *view = m_window->currentTab();
@@ -336,6 +381,10 @@ void TestWebView::popupFollowsGeometryRequests()
     QCOMPARE(popup->view()->page()->profile(), view->page()->profile());
     QTRY_COMPARE(popup->windowTitle(), QStringLiteral("Page /popup"));
     QCOMPARE(m_window->tabWidget()->count(), 1);
+    // The opener's scripts run in the popup too, but it has no channel.
+    QCOMPARE(popup->view()->page()->scripts().toList(), view->page()->scripts().toList());
+    QCOMPARE(PageInput::answerOf(popup->view()->page(), QStringLiteral("typeof clientJSHook")).toString(), QStringLiteral("function"));
+    QVERIFY(!popup->view()->page()->webChannel());
 
     // A second, smaller request shrinks the window.
     popup->view()->page()->runJavaScript(QStringLiteral("window.resizeTo(320, 200)"));
@@ -420,6 +469,31 @@ void TestWebView::contextMenuConnectsOnce()
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.first().at(0).value<QWebEnginePage::WebAction>(), QWebEnginePage::Back);
     QCOMPARE(changes.first().at(1).toBool(), back->isEnabled());
+}
+
+void TestWebView::mouseBackAndForwardButtonsWalkHistory()
+{
+    WebView *view = m_window->currentTab();
+    for (const char *path : {"/first", "/second", "/third"})
+        QVERIFY(PageInput::load(view->page(), m_server.url(QString::fromLatin1(path))));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QWidget *renderWidget = view->focusProxy();
+    QVERIFY(renderWidget);
+    const QPoint inside(view->width() / 2, view->height() / 2);
+
+    // One click of a button is one step, whether or not the page would see the button.
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    QTest::mouseClick(renderWidget, Qt::BackButton, Qt::NoModifier, inside);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(view->url().path(), QStringLiteral("/second"));
+    QTest::mouseClick(renderWidget, Qt::BackButton, Qt::NoModifier, inside);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(view->url().path(), QStringLiteral("/first"));
+    QTest::mouseClick(renderWidget, Qt::ForwardButton, Qt::NoModifier, inside);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(view->url().path(), QStringLiteral("/second"));
+    QTest::qWait(300);
+    QCOMPARE(view->url().path(), QStringLiteral("/second"));
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestWebView)

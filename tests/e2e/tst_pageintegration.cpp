@@ -121,8 +121,7 @@ void TestPageIntegration::channelScriptLoading()
 {
     const QString client = loadWebChannelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     QVERIFY(client.contains(QLatin1String("QWebChannel = function")));
-    QCOMPARE(QWebEngineProfile::defaultProfile()->scripts()->findScripts(QStringLiteral("qwebchannel.js")).first().sourceCode(),
-             client);
+    QCOMPARE(page()->scripts().findScripts(QStringLiteral("qwebchannel.js")).first().sourceCode(), client);
 
     const QString missing = QStringLiteral(":/nowhere/qwebchannel.js");
     ModalAnswerer answer([](QWidget *box) { ModalAnswerer::rejectDialog(box); });
@@ -164,14 +163,16 @@ void TestPageIntegration::pageGetsItsOwnBridge()
 
 void TestPageIntegration::scriptsRunOncePerDocument()
 {
-    // More pages from the factory must not stack the scripts on the shared profile.
+    // Every page from the factory holds the three scripts once; none stack on the shared profile.
     QWebEngineView more;
     for (int i = 0; i < 3; ++i)
         more.setPage(createWebPage(&more, m_credentials.get()));
-    QWebEngineScriptCollection *scripts = QWebEngineProfile::defaultProfile()->scripts();
-    QCOMPARE(scripts->count(), 3);
-    for (const char *name : {"qwebchannel.js", "documentcreation.js", "documentready.js"})
-        QCOMPARE(scripts->findScripts(QString::fromLatin1(name)).size(), 1);
+    for (QWebEnginePage *made : {page(), more.page()}) {
+        QCOMPARE(made->scripts().count(), 3);
+        for (const char *name : {"qwebchannel.js", "documentcreation.js", "documentready.js"})
+            QCOMPARE(made->scripts().findScripts(QString::fromLatin1(name)).size(), 1);
+    }
+    QCOMPARE(QWebEngineProfile::defaultProfile()->scripts()->count(), 0);
 
     const QUrl counter = m_site->url(QStringLiteral("/fixtures/counter.html"));
     for (int load = 0; load < 2; ++load) {

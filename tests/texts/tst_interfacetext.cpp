@@ -103,6 +103,7 @@ const Entry kCatalogue[] = {
     {84, "Your saved logins are now stored in a stronger format. Copies of the settings file written by earlier "
          "versions of the launcher (for example in backups) still reveal your Primary Password to anyone who has "
          "them. If such a copy may exist, change your Primary Password now."},
+    {85, "Press F11 to leave full screen"},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -118,7 +119,7 @@ class TestInterfaceText : public QObject
 {
     Q_OBJECT
 private slots:
-    void catalogueHasEightyFourEntries();
+    void catalogueHasEightyFiveEntries();
     void idsOutsideTheCatalogueGiveUnknown_data();
     void idsOutsideTheCatalogueGiveUnknown();
     void untranslatedIdsGiveTheirSourceText_data();
@@ -128,9 +129,9 @@ private slots:
     void sharedIdsShareOneTranslation();
 };
 
-void TestInterfaceText::catalogueHasEightyFourEntries()
+void TestInterfaceText::catalogueHasEightyFiveEntries()
 {
-    QCOMPARE(interfaceTextCount, 84);
+    QCOMPARE(interfaceTextCount, 85);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 
@@ -139,7 +140,7 @@ void TestInterfaceText::idsOutsideTheCatalogueGiveUnknown_data()
     QTest::addColumn<int>("id");
     QTest::newRow("0") << 0;
     QTest::newRow("-1") << -1;
-    QTest::newRow("85") << 85;
+    QTest::newRow("86") << 86;
     QTest::newRow("INT_MIN") << INT_MIN;
     QTest::newRow("INT_MAX") << INT_MAX;
 }

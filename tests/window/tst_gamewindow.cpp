@@ -1,8 +1,11 @@
+#include "app/singleinstance.h"
 #include "browser/tabwidget.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
 #include "siterules/urlinterceptor.h"
+#include "texts/interfacetext.h"
 #include "tracking/tracking.h"
+#include "window/fullscreenhint.h"
 #include "window/launcherwindow.h"
 
 #include "loopbackhttpserver.h"
@@ -12,6 +15,7 @@
 #include "webenginetestmain.h"
 
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <memory>
@@ -32,10 +36,15 @@ private slots:
     void pageLeavingFullScreenRestoresWindow();
     void f11Toggles_data();
     void f11Toggles();
+    void escReachesThePageInPlayersFullScreen_data();
+    void escReachesThePageInPlayersFullScreen();
+    void escEndsOnlyThePagesFullScreenInsidePlayersOwn();
     void pageFullScreenFollowsTheSettledWindow_data();
     void pageFullScreenFollowsTheSettledWindow();
     void foreignPageFullScreenRefused();
     void resetZoomOnAllTabsAndKeptAcrossStarts();
+    void minimizeKeepsTheWindowsState_data();
+    void minimizeKeepsTheWindowsState();
 
 private:
     WebView *loadGamePage(const QString &host = QStringLiteral("127.0.0.1"));
@@ -62,7 +71,9 @@ void TestGameWindow::initTestCase()
             "<html><head><title>game</title><style>body{margin:0} button{width:100vw;height:100vh}</style>"
             "</head><body><button id='fs' onclick=\"window.outcome = 'pending';"
             " document.documentElement.requestFullscreen().then(function() { window.outcome = 'entered'; },"
-            " function() { window.outcome = 'refused'; });\">play full screen</button></body></html>");
+            " function() { window.outcome = 'refused'; });\">play full screen</button>"
+            "<script>window.keys = []; document.addEventListener('keydown', function(e) { window.keys.push(e.key); });"
+            "</script></body></html>");
     });
     LauncherConfig::instance()->gameConfig.setGameUrl(m_server.url(QStringLiteral("/")).toString());
     LauncherConfig::instance()->gameConfig.setDdnaUrl(QString());
@@ -211,12 +222,86 @@ void TestGameWindow::f11Toggles()
     QCOMPARE(m_window->isMaximized(), maximized);
     QVERIFY(barsVisible());
 
-    // Esc leaves a full screen entered by key, too.
+    // Esc belongs to the game in the player's own full screen; F11 ends it.
     pressKey(Qt::Key_F11);
     QTRY_VERIFY(m_window->isFullScreen());
     pressKey(Qt::Key_Escape);
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+    pressKey(Qt::Key_F11);
     QTRY_VERIFY(!m_window->isFullScreen());
     QCOMPARE(m_window->isMaximized(), maximized);
+}
+
+void TestGameWindow::escReachesThePageInPlayersFullScreen_data()
+{
+    // Repeated: under a window manager a fault here shows in some runs only.
+    QTest::addColumn<bool>("maximized");
+    for (int round = 1; round <= 2; ++round) {
+        QTest::addRow("maximized window, round %d", round) << true;
+        QTest::addRow("normal window, round %d", round) << false;
+    }
+}
+
+void TestGameWindow::escReachesThePageInPlayersFullScreen()
+{
+    QFETCH(bool, maximized);
+    if (maximized)
+        m_window->showMaximized();
+    settledWindowState();
+    WebView *view = loadGamePage();
+    QVERIFY(view);
+    auto *hint = m_window->findChild<FullScreenHint *>();
+    QVERIFY(hint);
+    QVERIFY(!hint->isVisible());
+
+    pressKey(Qt::Key_F11);
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+    // The hint says how the player's own full screen ends, over the view, and fades away.
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), interfaceText(TextId::FullScreenHint));
+    const QRect viewArea(view->mapTo(m_window.get(), QPoint(0, 0)), view->size());
+    QVERIFY(viewArea.contains(QRect(hint->mapTo(m_window.get(), QPoint(0, 0)), hint->size())));
+
+    pressKey(Qt::Key_Escape);
+    QTRY_COMPARE(PageInput::answerOf(view->page(), QStringLiteral("window.keys.join()")).toString(), QStringLiteral("Escape"));
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+    QVERIFY(!m_window->menuBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), FullScreenHint::VisibleMs + FullScreenHint::FadeMs + 3000);
+
+    pressKey(Qt::Key_F11);
+    QVERIFY(!settledWindowState().testFlag(Qt::WindowFullScreen));
+    QCOMPARE(m_window->isMaximized(), maximized);
+    QVERIFY(barsVisible());
+    // F11 is the launcher's key, not the page's.
+    QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("window.keys.join()")).toString(), QStringLiteral("Escape"));
+}
+
+void TestGameWindow::escEndsOnlyThePagesFullScreenInsidePlayersOwn()
+{
+    WebView *view = loadGamePage();
+    QVERIFY(view);
+    pressKey(Qt::Key_F11);
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+
+    clickFullScreenButton(view);
+    QTRY_COMPARE(PageInput::evaluate(view->page(), QStringLiteral("window.outcome")).toString(), QStringLiteral("entered"));
+    QVERIFY(pageInFullScreen(view));
+
+    // Esc ends what the page asked for and is not passed on; the player's own full screen stays.
+    pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!pageInFullScreen(view));
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+    QVERIFY(!m_window->menuBar()->isVisible());
+    QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("window.keys.join()")).toString(), QString());
+
+    // Now Esc belongs to the game again.
+    pressKey(Qt::Key_Escape);
+    QTRY_COMPARE(PageInput::answerOf(view->page(), QStringLiteral("window.keys.join()")).toString(), QStringLiteral("Escape"));
+    QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
+
+    pressKey(Qt::Key_F11);
+    QVERIFY(!settledWindowState().testFlag(Qt::WindowFullScreen));
+    QVERIFY(barsVisible());
 }
 
 void TestGameWindow::pageFullScreenFollowsTheSettledWindow_data()
@@ -305,6 +390,46 @@ void TestGameWindow::resetZoomOnAllTabsAndKeptAcrossStarts()
     m_window.reset();
     m_window = std::make_unique<LauncherWindow>();
     QVERIFY(qFuzzyCompare(m_window->currentTab()->zoomFactor(), 1.0));
+}
+
+void TestGameWindow::minimizeKeepsTheWindowsState_data()
+{
+    // Repeated: under a window manager a fault here shows in some runs only.
+    QTest::addColumn<bool>("maximized");
+    for (int round = 1; round <= 3; ++round)
+        QTest::addRow("maximized window, round %d", round) << true;
+    for (int round = 1; round <= 2; ++round)
+        QTest::addRow("normal window, round %d", round) << false;
+}
+
+void TestGameWindow::minimizeKeepsTheWindowsState()
+{
+    QFETCH(bool, maximized);
+    if (maximized)
+        m_window->showMaximized();
+    QCOMPARE(settledWindowState().testFlag(Qt::WindowMaximized), maximized);
+    const QSize shownSize = m_window->size();
+
+    QAction *minimize = nullptr;
+    for (QAction *menu : m_window->menuBar()->actions()) {
+        for (QAction *action : menu->menu()->actions()) {
+            if (action->text() == interfaceText(TextId::Minimize))
+                minimize = action;
+        }
+    }
+    QVERIFY(minimize);
+    minimize->trigger();
+    const Qt::WindowStates minimized = settledWindowState();
+    QVERIFY(minimized.testFlag(Qt::WindowMinimized));
+    QCOMPARE(minimized.testFlag(Qt::WindowMaximized), maximized);
+
+    // What a second start of the launcher does with the running window.
+    SingleInstance::bringToFront(m_window.get());
+    const Qt::WindowStates restored = settledWindowState();
+    QVERIFY(!restored.testFlag(Qt::WindowMinimized));
+    QCOMPARE(restored.testFlag(Qt::WindowMaximized), maximized);
+    // Under a window manager a maximized window covers the screen; it comes back that large.
+    QTRY_COMPARE(m_window->size(), shownSize);
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestGameWindow)

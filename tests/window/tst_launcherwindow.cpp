@@ -84,6 +84,8 @@ private slots:
     void zoomChangesEveryTab();
     void fullScreenTogglesBack();
     void toolbarBackForwardLeaveBackspaceToPage();
+    void backAndForwardKeysWorkWithToolbarHidden_data();
+    void backAndForwardKeysWorkWithToolbarHidden();
     void addressFieldFollowsAndLoads();
     void homeLoadsGameUrl();
     void adminEntryOpensNewTab();
@@ -352,6 +354,43 @@ void TestLauncherWindow::toolbarBackForwardLeaveBackspaceToPage()
     QCOMPARE(view->url().path(), QStringLiteral("/second"));
 }
 
+void TestLauncherWindow::backAndForwardKeysWorkWithToolbarHidden_data()
+{
+    QTest::addColumn<int>("backKey");
+    QTest::addColumn<int>("forwardKey");
+    QTest::newRow("Alt+Left, Alt+Right") << int(Qt::ALT | Qt::Key_Left) << int(Qt::ALT | Qt::Key_Right);
+    QTest::newRow("Back, Forward keys") << int(Qt::Key_Back) << int(Qt::Key_Forward);
+}
+
+void TestLauncherWindow::backAndForwardKeysWorkWithToolbarHidden()
+{
+    QFETCH(int, backKey);
+    QFETCH(int, forwardKey);
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    auto *toolBar = window->findChild<QToolBar *>();
+    QVERIFY(toolBar);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(!toolBar->isVisible());
+    WebView *view = window->currentTab();
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/first"))));
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/second"))));
+
+    // The keys go where a player's keys go: the page's render widget, which has the focus.
+    window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), window.get());
+    QWidget *target = view->focusProxy();
+    QVERIFY(target);
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    QTest::keyClick(target, Qt::Key(backKey & ~Qt::KeyboardModifierMask), Qt::KeyboardModifiers(backKey & Qt::KeyboardModifierMask));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(view->url().path(), QStringLiteral("/first"));
+    QTest::keyClick(target, Qt::Key(forwardKey & ~Qt::KeyboardModifierMask),
+                    Qt::KeyboardModifiers(forwardKey & Qt::KeyboardModifierMask));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(view->url().path(), QStringLiteral("/second"));
+}
+
 void TestLauncherWindow::addressFieldFollowsAndLoads()
 {
     auto window = makeWindow(QStringLiteral("Corsairgale"), true);
@@ -462,13 +501,14 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin()
     store->session()->setRememberCheckBoxSeen(false);
     store->submitLogin(QStringLiteral("alice"), QStringLiteral("pw-alice"));
     store->session()->setLoginSavePending(pending);
-    QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("URL changed to: ") + QUrl(address).toDisplayString()));
+    // A data: address is logged by its length, not its text.
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^URL changed to: ")));
     window->handleWebViewUrlChanged(QUrl(address));
     QVERIFY(!store->session()->isLoginSavePending());
     QVERIFY(!store->loginMenu()->isVisible());
 
     // A later internal page stores nothing more.
-    const QUrl later(QStringLiteral("https://game.example/?action=internalMap"));
+    const QUrl later(QStringLiteral("https://www.corsairgale.com/?action=internalMap"));
     QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("URL changed to: ") + later.toDisplayString()));
     window->handleWebViewUrlChanged(later);
 
