@@ -60,4 +60,53 @@ bool confirmRemoval(QWidget *parent, const QString &title, const QString &text)
     return box.clickedButton() == yes;
 }
 
+FirstSaveChoice askPrimaryPasswordBeforeFirstSave()
+{
+    QMessageBox box;
+    box.setFixedSize(400, 200);
+    box.setWindowTitle(interfaceText(TextId::RememberMyCredentials));
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<p align='center'>") + interfaceText(TextId::SaveLoginsInfo) + QStringLiteral("<br>")
+                + QStringLiteral("<p align='center'>") + interfaceText(TextId::SharedComputerAdvice) + QStringLiteral("<br>"));
+    QPushButton *continueButton = box.addButton(interfaceText(TextId::ContinueWithoutPrimaryPassword), QMessageBox::NoRole);
+    QPushButton *setPrimaryButton = box.addButton(interfaceText(TextId::SetPrimaryPasswordButton), QMessageBox::ApplyRole);
+    box.setDefaultButton(setPrimaryButton);
+    box.exec();
+    if (box.clickedButton() == setPrimaryButton)
+        return FirstSaveChoice::SetPrimaryPassword;
+    if (box.clickedButton() == continueButton)
+        return FirstSaveChoice::ContinueWithout;
+    return FirstSaveChoice::Neither;
+}
+
+bool confirmResetAfterForgottenPrimaryPassword()
+{
+    QMessageBox box;
+    box.setWindowTitle(interfaceText(TextId::ForgotPrimaryPasswordTitle));
+    box.setFixedWidth(500);
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<p align='center'>") + interfaceText(TextId::ResetPrimaryPasswordInfo) + QStringLiteral("<br>")
+                + QStringLiteral("<p align='center'> <font color='red'>") + interfaceText(TextId::ResetRemovesLogins)
+                + QStringLiteral("</font> <br>") + QStringLiteral("<p align='center'>") + interfaceText(TextId::ProceedQuestion)
+                + QStringLiteral("<br>"));
+    box.addButton(interfaceText(TextId::No), QMessageBox::NoRole);
+    QPushButton *resetButton = box.addButton(interfaceText(TextId::YesReset), QMessageBox::ApplyRole);
+    box.setDefaultButton(resetButton);
+    box.exec();
+    return box.clickedButton() == resetButton;
+}
+
+bool confirmPrimaryPasswordRemoval()
+{
+    QMessageBox box;
+    box.setWindowTitle(interfaceText(TextId::RemovePrimaryPassword));
+    box.setText(interfaceText(TextId::RemovePrimaryPasswordWarning));
+    box.setFixedWidth(400);
+    box.addButton(interfaceText(TextId::Cancel), QMessageBox::NoRole);
+    QPushButton *removeIt = box.addButton(interfaceText(TextId::YesRemoveIt), QMessageBox::ApplyRole);
+    box.setDefaultButton(removeIt);
+    box.exec();
+    return box.clickedButton() == removeIt;
+}
+
 } // namespace CredentialMessages

@@ -21,4 +21,13 @@ bool askChangeAfterEarlierLaunchers(QWidget *parent);
 // Asks before saved logins are removed (No / Yes); true when the player confirmed.
 bool confirmRemoval(QWidget *parent, const QString &title, const QString &text);
 
+// The primary password, offered before the first login is saved.
+enum class FirstSaveChoice { SetPrimaryPassword, ContinueWithout, Neither };
+FirstSaveChoice askPrimaryPasswordBeforeFirstSave();
+// Resetting, for a player who forgot the primary password, removes every saved login; true when
+// the player wants that.
+bool confirmResetAfterForgottenPrimaryPassword();
+// The saved logins lose their protection; true when the player confirmed.
+bool confirmPrimaryPasswordRemoval();
+
 } // namespace CredentialMessages

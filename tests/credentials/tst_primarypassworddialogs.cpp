@@ -1,5 +1,8 @@
 #include "credentialtestsupport.h"
+#include "login/enterprimarypassworddialog.h"
+#include "login/manageprimarypassworddialog.h"
 #include "login/primarypassworddialogs.h"
+#include "login/setprimarypassworddialog.h"
 #include "tracking/funnelsteps.h"
 
 #include "modalanswerer.h"
@@ -10,6 +13,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtEndian>
@@ -35,6 +39,7 @@ private slots:
     void damagedKeyIsNotAWrongPassword_data();
     void damagedKeyIsNotAWrongPassword();
     void derivationRunsOffTheGuiThread();
+    void eachDialogReportsWhatThePlayerChose();
 
 private:
     std::unique_ptr<TestSettings> m_settings;
@@ -501,6 +506,93 @@ void TestPrimaryPasswordDialogs::derivationRunsOffTheGuiThread()
     QVERIFY(!enterDialog->findChild<QProgressBar *>()->isVisible());
     QVERIFY(ModalAnswerer::findButton(enterDialog, QStringLiteral("Ok"))->isEnabled());
     QVERIFY(store.store()->isUnlocked());
+}
+
+// On its own, each dialog does only the store operation it exists for; Cancel, the forgotten
+// password and the removal are reported, and whoever handles them decides.
+void TestPrimaryPasswordDialogs::eachDialogReportsWhatThePlayerChose()
+{
+    {
+        PasswordManager store;
+        QCOMPARE(store.store()->addLogin(kAlice.userName, kAlice.password), 0);
+        SetPrimaryPasswordDialog set(store.store(), nullptr, Qt::WindowFlags());
+        QSignalSpy setDone(&set, &SetPrimaryPasswordDialog::primaryPasswordSet);
+        QSignalSpy cancelled(&set, &SetPrimaryPasswordDialog::cancelled);
+        {
+            ModalAnswerer cancel([](QWidget *d) { ModalAnswerer::clickButton(d, QStringLiteral("Cancel")); });
+            set.execEmpty();
+            QVERIFY(cancel.answered());
+        }
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(setDone.count(), 0);
+        QVERIFY(!store.store()->hasPrimaryPassword());
+        {
+            ModalAnswerer answer([](QWidget *d) {
+                typeAndClick(d, {{"setNewEdit", "right"}, {"setConfirmEdit", "right"}}, QStringLiteral("Set"));
+            });
+            set.execEmpty();
+            QVERIFY(answer.answered());
+        }
+        QCOMPARE(setDone.count(), 1);
+        QCOMPARE(cancelled.count(), 1);
+        QVERIFY(!set.isVisible());
+        QVERIFY(store.store()->hasPrimaryPassword());
+        QCOMPARE(funnelSteps(*m_funnel), (QStringList{kOptout, kOptout, kOptout, kSelected}));
+    }
+
+    // A new run: the saved logins are locked.
+    PasswordManager store;
+    EnterPrimaryPasswordDialog enter(store.store(), nullptr, Qt::WindowFlags());
+    QSignalSpy accepted(&enter, &EnterPrimaryPasswordDialog::passwordAccepted);
+    int forgotten = 0;
+    bool keptOnForgot = false;
+    QObject::connect(&enter, &EnterPrimaryPasswordDialog::forgotRequested, &enter, [&] {
+        ++forgotten;
+        keptOnForgot = store.store()->hasPrimaryPassword()
+                       && storedLoginsUnder(QStringLiteral("right")) == QList<Login>{kAlice} && enter.isVisible()
+                       && !qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    });
+    int acceptedWhileOpen = -1;
+    {
+        ModalAnswerer answer([&](QWidget *d) {
+            ModalAnswerer::clickButton(d, QStringLiteral("Forgot Primary Password?"));
+            typeAndClick(d, {{"enterEdit", "wrong"}}, QStringLiteral("Ok"));
+            acceptedWhileOpen = accepted.count();
+            typeAndClick(d, {{"enterEdit", "right"}}, QStringLiteral("Ok"));
+        });
+        enter.execEmpty();
+        QVERIFY(answer.answered());
+    }
+    QCOMPARE(forgotten, 1);
+    QVERIFY(keptOnForgot);
+    QCOMPARE(acceptedWhileOpen, 0);
+    QCOMPARE(accepted.count(), 1);
+    QVERIFY(!enter.isVisible());
+    QVERIFY(store.store()->isUnlocked());
+
+    ManagePrimaryPasswordDialog manage(store.store(), nullptr, Qt::WindowFlags());
+    int removals = 0;
+    bool keptOnRemove = false;
+    QObject::connect(&manage, &ManagePrimaryPasswordDialog::removeRequested, &manage, [&] {
+        ++removals;
+        keptOnRemove = store.store()->hasPrimaryPassword() && manage.isVisible()
+                       && !qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    });
+    manage.showEmpty();
+    QVERIFY(manage.isVisible());
+    typeAndClick(&manage, {{"manageCurrentEdit", "wrong"}}, QStringLiteral("Remove Primary Password"));
+    QCOMPARE(removals, 0);
+    QCOMPARE(labelText(&manage, "manageCurrentErrorLabel"), QStringLiteral("Incorrect Primary Password entered"));
+    typeAndClick(&manage, {{"manageCurrentEdit", "right"}}, QStringLiteral("Remove Primary Password"));
+    QCOMPARE(removals, 1);
+    QVERIFY(keptOnRemove);
+    QCOMPARE(labelText(&manage, "manageCurrentErrorLabel"), QString());
+    QVERIFY(manage.isVisible());
+    QVERIFY(store.store()->hasPrimaryPassword());
+    manage.removePrimaryPassword();
+    QVERIFY(!manage.isVisible());
+    QVERIFY(!store.store()->hasPrimaryPassword());
+    QCOMPARE(storedLogins(), QList<Login>{kAlice});
 }
 
 QTEST_MAIN(TestPrimaryPasswordDialogs)

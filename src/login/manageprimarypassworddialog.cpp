@@ -1,0 +1,137 @@
+#include "login/manageprimarypassworddialog.h"
+
+#include "credentials/credentialstore.h"
+#include "login/passworddialogparts.h"
+#include "texts/interfacetext.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace PasswordDialogParts;
+
+ManagePrimaryPasswordDialog::ManagePrimaryPasswordDialog(CredentialStore *store, QWidget *parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+    , m_store(store)
+    , m_progress(this)
+{
+    createFields();
+    createButtons();
+    createLayout();
+    createConnections();
+}
+
+void ManagePrimaryPasswordDialog::createFields()
+{
+    m_currentEdit = createPasswordEdit(QStringLiteral("manageCurrentEdit"), interfaceText(TextId::EnterPrimaryPassword));
+    m_currentErrorLabel = createErrorLabel(QStringLiteral("manageCurrentErrorLabel"));
+    m_newEdit = createPasswordEdit(QStringLiteral("manageNewEdit"), interfaceText(TextId::NewPrimaryPassword));
+    m_confirmEdit = createPasswordEdit(QStringLiteral("manageConfirmEdit"), interfaceText(TextId::ConfirmPrimaryPassword));
+    m_newErrorLabel = createErrorLabel(QStringLiteral("manageNewErrorLabel"));
+    for (QLineEdit *edit : {m_currentEdit, m_newEdit, m_confirmEdit})
+        edit->setFixedWidth(400);
+}
+
+void ManagePrimaryPasswordDialog::createButtons()
+{
+    m_removeButton = createButton(QStringLiteral("removeButton"), interfaceText(TextId::RemovePrimaryPassword));
+    m_changeButton = createButton(QStringLiteral("changeButton"), interfaceText(TextId::ChangePrimaryPassword));
+    m_closeButton = createButton(QStringLiteral("manageCloseButton"), interfaceText(TextId::Close));
+    m_closeButton->setDefault(true);
+}
+
+void ManagePrimaryPasswordDialog::createLayout()
+{
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(m_currentEdit, 0, Qt::AlignCenter);
+    layout->addWidget(m_currentErrorLabel, 0, Qt::AlignCenter);
+    layout->addWidget(m_newEdit, 0, Qt::AlignCenter);
+    layout->addWidget(m_confirmEdit, 0, Qt::AlignCenter);
+    layout->addWidget(m_newErrorLabel, 0, Qt::AlignCenter);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(20);
+    buttons->addWidget(m_removeButton);
+    buttons->addWidget(m_changeButton);
+    buttons->addWidget(m_closeButton);
+    finishDialog(this, interfaceText(TextId::ManagePrimaryPassword), layout, m_progress, buttons);
+}
+
+void ManagePrimaryPasswordDialog::createConnections()
+{
+    connect(m_changeButton, &QPushButton::clicked, this, &ManagePrimaryPasswordDialog::changeClicked);
+    connect(m_removeButton, &QPushButton::clicked, this, &ManagePrimaryPasswordDialog::removeClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void ManagePrimaryPasswordDialog::showEmpty()
+{
+    m_currentEdit->clear();
+    m_newEdit->clear();
+    m_confirmEdit->clear();
+    m_currentErrorLabel->clear();
+    m_newErrorLabel->clear();
+    m_closeButton->setFocus(Qt::OtherFocusReason);
+    m_newEdit->deselect();
+    m_confirmEdit->deselect();
+    m_currentEdit->setFocus(Qt::OtherFocusReason);
+    show();
+}
+
+int ManagePrimaryPasswordDialog::verifyCurrentPassword()
+{
+    const QString password = m_currentEdit->text();
+    const int result = m_progress.run(interfaceText(TextId::CheckingPrimaryPassword),
+                                      [this, password](QObject *context, const DerivationProgress::Done &done) {
+                                          m_store->verifyPrimaryPasswordAsync(password, context, done);
+                                      });
+    if (result > 0)
+        m_currentErrorLabel->setText(unlockFailureText(result));
+    return result;
+}
+
+void ManagePrimaryPasswordDialog::changeClicked()
+{
+    if (verifyCurrentPassword() != 0)
+        return;
+    m_currentErrorLabel->clear();
+    m_newErrorLabel->clear();
+    if (m_newEdit->text().isEmpty()) {
+        m_newErrorLabel->setText(interfaceText(TextId::NoPrimaryPasswordEntered));
+        return;
+    }
+    if (m_newEdit->text() != m_confirmEdit->text()) {
+        m_newErrorLabel->setText(interfaceText(TextId::PrimaryPasswordsDoNotMatch));
+        return;
+    }
+    m_newErrorLabel->clear();
+    const QString password = m_newEdit->text();
+    const int result = m_progress.run(interfaceText(TextId::ProtectingSavedLogins),
+                                      [this, password](QObject *context, const DerivationProgress::Done &done) {
+                                          m_store->setPrimaryPasswordAsync(password, context, done);
+                                      });
+    if (result == 0)
+        close();
+    else if (result > 0)
+        m_newErrorLabel->setText(interfaceText(TextId::ErrorLoadingCredentials));
+}
+
+void ManagePrimaryPasswordDialog::removeClicked()
+{
+    if (verifyCurrentPassword() != 0)
+        return;
+    m_currentErrorLabel->clear();
+    emit removeRequested();
+}
+
+void ManagePrimaryPasswordDialog::removePrimaryPassword()
+{
+    const int result = m_store->removePrimaryPassword();
+    if (result == 0)
+        close();
+    else if (result == CredentialStore::SystemStoreUnavailable)
+        m_currentErrorLabel->setText(interfaceText(TextId::CredentialStoreNotAnswering));
+    else
+        m_currentErrorLabel->setText(interfaceText(TextId::ErrorLoadingCredentials));
+}

@@ -1,0 +1,69 @@
+#include "login/passworddialogparts.h"
+
+#include "credentials/credentialstore.h"
+#include "login/derivationprogress.h"
+#include "texts/interfacetext.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace PasswordDialogParts {
+
+QLabel *createErrorLabel(const QString &name)
+{
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("QLabel { color : red; }"));
+    return label;
+}
+
+QLineEdit *createPasswordEdit(const QString &name, const QString &placeholder)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+
+QPushButton *createButton(const QString &name, const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(name);
+    return button;
+}
+
+void finishDialog(QDialog *dialog, const QString &title, QVBoxLayout *layout, DerivationProgress &progress,
+                  QHBoxLayout *buttons)
+{
+    dialog->setWindowTitle(title);
+    dialog->resize(400, 200);
+    progress.addTo(layout);
+    layout->addLayout(buttons);
+    dialog->setModal(true);
+    // The widgets join the dialog here, in layout order, which is also their tab order.
+    dialog->setLayout(layout);
+}
+
+QString unlockFailureText(int result)
+{
+    const CredentialStore::UnlockError error = CredentialStore::unlockError(result);
+    qInfo().noquote() << "Saved logins: the primary password did not open them:"
+                      << CredentialStore::unlockErrorString(error);
+    switch (error) {
+    case CredentialStore::UnlockError::WrongPassword:
+        return interfaceText(TextId::IncorrectPrimaryPassword);
+    case CredentialStore::UnlockError::Damaged:
+        // Not "incorrect": that would send the player to the reset, which deletes every login.
+        return interfaceText(TextId::SavedLoginsDamaged);
+    default:
+        return interfaceText(TextId::ErrorLoadingCredentials);
+    }
+}
+
+} // namespace PasswordDialogParts

@@ -1,0 +1,25 @@
+#pragma once
+
+class DerivationProgress;
+class QDialog;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QString;
+class QVBoxLayout;
+
+// The pieces that the set, enter and manage dialogs of the primary password share, so that they
+// look alike.
+namespace PasswordDialogParts {
+
+QLabel *createErrorLabel(const QString &name);
+QLineEdit *createPasswordEdit(const QString &name, const QString &placeholder);
+QPushButton *createButton(const QString &name, const QString &text);
+// Title, size and modality; the busy row goes between the fields and the buttons.
+void finishDialog(QDialog *dialog, const QString &title, QVBoxLayout *layout, DerivationProgress &progress,
+                  QHBoxLayout *buttons);
+// Why the primary password did not open the saved logins (a CredentialStore result code).
+QString unlockFailureText(int result);
+
+} // namespace PasswordDialogParts
