@@ -53,9 +53,10 @@ bool confirmRemoval(QWidget *parent, const QString &title, const QString &text)
     box.setWindowTitle(title);
     box.setFixedWidth(500);
     box.setText(text);
-    box.addButton(interfaceText(TextId::No), QMessageBox::NoRole);
+    QPushButton *no = box.addButton(interfaceText(TextId::No), QMessageBox::NoRole);
     QPushButton *yes = box.addButton(interfaceText(TextId::Yes), QMessageBox::ApplyRole);
-    box.setDefaultButton(yes);
+    // A question that deletes defaults to the safe answer.
+    box.setDefaultButton(no);
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -89,9 +90,9 @@ bool confirmResetAfterForgottenPrimaryPassword()
                 + QStringLiteral("<p align='center'> <font color='red'>") + interfaceText(TextId::ResetRemovesLogins)
                 + QStringLiteral("</font> <br>") + QStringLiteral("<p align='center'>") + interfaceText(TextId::ProceedQuestion)
                 + QStringLiteral("<br>"));
-    box.addButton(interfaceText(TextId::No), QMessageBox::NoRole);
+    QPushButton *no = box.addButton(interfaceText(TextId::No), QMessageBox::NoRole);
     QPushButton *resetButton = box.addButton(interfaceText(TextId::YesReset), QMessageBox::ApplyRole);
-    box.setDefaultButton(resetButton);
+    box.setDefaultButton(no);
     box.exec();
     return box.clickedButton() == resetButton;
 }
@@ -102,9 +103,9 @@ bool confirmPrimaryPasswordRemoval()
     box.setWindowTitle(interfaceText(TextId::RemovePrimaryPassword));
     box.setText(interfaceText(TextId::RemovePrimaryPasswordWarning));
     box.setFixedWidth(400);
-    box.addButton(interfaceText(TextId::Cancel), QMessageBox::NoRole);
+    QPushButton *cancel = box.addButton(interfaceText(TextId::Cancel), QMessageBox::NoRole);
     QPushButton *removeIt = box.addButton(interfaceText(TextId::YesRemoveIt), QMessageBox::ApplyRole);
-    box.setDefaultButton(removeIt);
+    box.setDefaultButton(cancel);
     box.exec();
     return box.clickedButton() == removeIt;
 }

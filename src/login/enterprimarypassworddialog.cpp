@@ -43,6 +43,8 @@ void EnterPrimaryPasswordDialog::createButtons()
     m_okButton = createButton(QStringLiteral("enterOkButton"), interfaceText(TextId::Ok));
     m_cancelButton = createButton(QStringLiteral("enterCancelButton"), interfaceText(TextId::Cancel));
     m_okButton->setDefault(true);
+    // The way to the reset, which deletes every saved login.
+    keepOffTheKeyboard(m_forgotButton);
 }
 
 void EnterPrimaryPasswordDialog::createLayout()
@@ -92,6 +94,7 @@ void EnterPrimaryPasswordDialog::okClicked()
     } else {
         m_errorLabel->setText(unlockFailureText(result));
         m_edit->setFocus(Qt::OtherFocusReason);
+        m_edit->selectAll();
     }
     Tracking::instance()->addFunnelEvent(FunnelStep::MasterSelected);
 }

@@ -39,7 +39,9 @@ void ManagePrimaryPasswordDialog::createButtons()
     m_removeButton = createButton(QStringLiteral("removeButton"), interfaceText(TextId::RemovePrimaryPassword));
     m_changeButton = createButton(QStringLiteral("changeButton"), interfaceText(TextId::ChangePrimaryPassword));
     m_closeButton = createButton(QStringLiteral("manageCloseButton"), interfaceText(TextId::Close));
-    m_closeButton->setDefault(true);
+    // Enter applies what the player filled in.
+    m_changeButton->setDefault(true);
+    keepOffTheKeyboard(m_removeButton);
 }
 
 void ManagePrimaryPasswordDialog::createLayout()
@@ -86,8 +88,12 @@ int ManagePrimaryPasswordDialog::verifyCurrentPassword()
                                       [this, password](QObject *context, const DerivationProgress::Done &done) {
                                           m_store->verifyPrimaryPasswordAsync(password, context, done);
                                       });
-    if (result > 0)
+    if (result > 0) {
         m_currentErrorLabel->setText(unlockFailureText(result));
+        // The next try replaces the wrong one.
+        m_currentEdit->setFocus(Qt::OtherFocusReason);
+        m_currentEdit->selectAll();
+    }
     return result;
 }
 

@@ -38,6 +38,13 @@ QPushButton *createButton(const QString &name, const QString &text)
     return button;
 }
 
+void keepOffTheKeyboard(QPushButton *button)
+{
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+}
+
 void finishDialog(QDialog *dialog, const QString &title, QVBoxLayout *layout, DerivationProgress &progress,
                   QHBoxLayout *buttons)
 {

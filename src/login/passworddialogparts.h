@@ -16,6 +16,9 @@ namespace PasswordDialogParts {
 QLabel *createErrorLabel(const QString &name);
 QLineEdit *createPasswordEdit(const QString &name, const QString &placeholder);
 QPushButton *createButton(const QString &name, const QString &text);
+// A button that deletes or removes: never the default, never reached with Tab, so that Enter and
+// Tab can never set it off by accident; it takes a click.
+void keepOffTheKeyboard(QPushButton *button);
 // Title, size and modality; the busy row goes between the fields and the buttons.
 void finishDialog(QDialog *dialog, const QString &title, QVBoxLayout *layout, DerivationProgress &progress,
                   QHBoxLayout *buttons);

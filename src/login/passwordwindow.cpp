@@ -3,6 +3,7 @@
 #include "login/credentialmessages.h"
 #include "credentials/credentialstore.h"
 #include "login/passwordeditwindow.h"
+#include "login/passworddialogparts.h"
 #include "texts/interfacetext.h"
 
 #include <QCloseEvent>
@@ -53,6 +54,7 @@ void PasswordWindow::buildButtons()
     // Also the way to start over when the saved logins cannot be read any more.
     removeAllButton = new QPushButton(interfaceText(TextId::DeleteSavedPasswords));
     removeAllButton->setObjectName(QStringLiteral("removeAllButton"));
+    PasswordDialogParts::keepOffTheKeyboard(removeAllButton);
     closeButton = new QPushButton(interfaceText(TextId::Close));
     closeButton->setDefault(true);
 

@@ -1,4 +1,5 @@
 #include "credentialtestsupport.h"
+#include "login/credentialmessages.h"
 #include "login/enterprimarypassworddialog.h"
 #include "login/manageprimarypassworddialog.h"
 #include "login/primarypassworddialogs.h"
@@ -40,6 +41,11 @@ private slots:
     void damagedKeyIsNotAWrongPassword();
     void derivationRunsOffTheGuiThread();
     void eachDialogReportsWhatThePlayerChose();
+    void destructiveQuestionsDefaultToTheSafeAnswer_data();
+    void destructiveQuestionsDefaultToTheSafeAnswer();
+    void enterAppliesTheManageForm();
+    void keyboardNeverReachesRemoveOrForgot();
+    void wrongPasswordIsSelectedForTheNextTry();
 
 private:
     std::unique_ptr<TestSettings> m_settings;
@@ -593,6 +599,112 @@ void TestPrimaryPasswordDialogs::eachDialogReportsWhatThePlayerChose()
     QVERIFY(!manage.isVisible());
     QVERIFY(!store.store()->hasPrimaryPassword());
     QCOMPARE(storedLogins(), QList<Login>{kAlice});
+}
+
+void TestPrimaryPasswordDialogs::destructiveQuestionsDefaultToTheSafeAnswer_data()
+{
+    QTest::addColumn<int>("question");
+    QTest::newRow("delete saved logins") << 0;
+    QTest::newRow("reset after a forgotten primary password") << 1;
+    QTest::newRow("remove the primary password") << 2;
+}
+
+void TestPrimaryPasswordDialogs::destructiveQuestionsDefaultToTheSafeAnswer()
+{
+    QFETCH(int, question);
+    // The player presses Enter at once: the answer that keeps everything.
+    ModalAnswerer enter([](QWidget *box) { QTest::keyClick(box, Qt::Key_Return); });
+    bool confirmed = true;
+    switch (question) {
+    case 0:
+        confirmed = CredentialMessages::confirmRemoval(nullptr, interfaceText(TextId::DeleteSavedPasswords),
+                                                       interfaceText(TextId::DeleteAllConfirm));
+        break;
+    case 1:
+        confirmed = CredentialMessages::confirmResetAfterForgottenPrimaryPassword();
+        break;
+    default:
+        confirmed = CredentialMessages::confirmPrimaryPasswordRemoval();
+        break;
+    }
+    QVERIFY(enter.answered());
+    QVERIFY(!confirmed);
+}
+
+void TestPrimaryPasswordDialogs::enterAppliesTheManageForm()
+{
+    PasswordManager store;
+    QCOMPARE(store.store()->addLogin(kAlice.userName, kAlice.password), 0);
+    QCOMPARE(store.store()->setPrimaryPassword(QStringLiteral("right")), 0);
+    ManagePrimaryPasswordDialog manage(store.store(), nullptr, Qt::WindowFlags());
+    manage.showEmpty();
+    edit(&manage, "manageCurrentEdit")->setText(QStringLiteral("right"));
+    edit(&manage, "manageNewEdit")->setText(QStringLiteral("newer"));
+    edit(&manage, "manageConfirmEdit")->setText(QStringLiteral("newer"));
+    QTest::keyClick(edit(&manage, "manageConfirmEdit"), Qt::Key_Return);
+    QTRY_VERIFY(!manage.isVisible());
+    QCOMPARE(storedLoginsUnder(QStringLiteral("newer")), QList<Login>{kAlice});
+}
+
+void TestPrimaryPasswordDialogs::keyboardNeverReachesRemoveOrForgot()
+{
+    {
+        PasswordManager writer;
+        QCOMPARE(writer.store()->addLogin(kAlice.userName, kAlice.password), 0);
+        QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("right")), 0);
+    }
+    // The unlock prompt: Tab, Enter, Enter from the password field.
+    PasswordManager store;
+    PrimaryPasswordDialogs *dialogs = store.primaryPasswordDialogs();
+    std::unique_ptr<ModalAnswerer> question;
+    bool forgotFocused = true;
+    ModalAnswerer keys([&](QWidget *dialog) {
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Tab);
+        forgotFocused = dialog->focusWidget() == dialog->findChild<QPushButton *>(QStringLiteral("forgotButton"));
+        question = std::make_unique<ModalAnswerer>([](QWidget *box) { QTest::keyClick(box, Qt::Key_Return); });
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+        if (dialog->isVisible())
+            ModalAnswerer::rejectDialog(dialog);
+    });
+    dialogs->askPrimaryPassword([] {}, [] {});
+    QVERIFY(keys.answered());
+    QVERIFY(!forgotFocused);
+    QVERIFY(store.store()->hasPrimaryPassword());
+    QCOMPARE(storedLoginsUnder(QStringLiteral("right")), QList<Login>{kAlice});
+
+    // The manage dialog: Tab after the last field, then Enter, with the right current password.
+    QCOMPARE(store.store()->verifyPrimaryPassword(QStringLiteral("right")), 0);
+    ManagePrimaryPasswordDialog manage(store.store(), nullptr, Qt::WindowFlags());
+    QSignalSpy removal(&manage, &ManagePrimaryPasswordDialog::removeRequested);
+    manage.showEmpty();
+    edit(&manage, "manageCurrentEdit")->setText(QStringLiteral("right"));
+    QLineEdit *confirm = edit(&manage, "manageConfirmEdit");
+    confirm->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(confirm, Qt::Key_Tab);
+    QVERIFY(manage.focusWidget() != manage.findChild<QPushButton *>(QStringLiteral("removeButton")));
+    QTest::keyClick(manage.focusWidget() ? manage.focusWidget() : &manage, Qt::Key_Return);
+    QCOMPARE(removal.count(), 0);
+    QVERIFY(store.store()->hasPrimaryPassword());
+}
+
+void TestPrimaryPasswordDialogs::wrongPasswordIsSelectedForTheNextTry()
+{
+    {
+        PasswordManager writer;
+        QCOMPARE(writer.store()->addLogin(kAlice.userName, kAlice.password), 0);
+        QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("right")), 0);
+    }
+    PasswordManager store;
+    EnterPrimaryPasswordDialog enter(store.store(), nullptr, Qt::WindowFlags());
+    QString selected;
+    ModalAnswerer answer([&](QWidget *d) {
+        typeAndClick(d, {{"enterEdit", "wrong"}}, QStringLiteral("Ok"));
+        selected = edit(d, "enterEdit")->selectedText();
+        ModalAnswerer::clickButton(d, QStringLiteral("Cancel"));
+    });
+    enter.execEmpty();
+    QVERIFY(answer.answered());
+    QCOMPARE(selected, QStringLiteral("wrong"));
 }
 
 QTEST_MAIN(TestPrimaryPasswordDialogs)
