@@ -339,6 +339,22 @@
         <translation>Drücken Sie F11, um das Vollbild zu verlassen</translation>
     </message>
     <message>
+        <source>Primary Password set</source>
+        <translation>Hauptpasswort festgelegt</translation>
+    </message>
+    <message>
+        <source>Primary Password changed</source>
+        <translation>Hauptpasswort geändert</translation>
+    </message>
+    <message>
+        <source>Primary Password removed</source>
+        <translation>Hauptpasswort entfernt</translation>
+    </message>
+    <message>
+        <source>Saved logins and Primary Password reset</source>
+        <translation>Gespeicherte Zugangsdaten und Hauptpasswort zurückgesetzt</translation>
+    </message>
+    <message>
         <source>Render process normal exit</source>
         <translation>Renderprozess normal beendet</translation>
     </message>

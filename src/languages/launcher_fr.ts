@@ -339,6 +339,22 @@
         <translation>Appuyez sur F11 pour quitter le plein écran</translation>
     </message>
     <message>
+        <source>Primary Password set</source>
+        <translation>Mot de passe principal défini</translation>
+    </message>
+    <message>
+        <source>Primary Password changed</source>
+        <translation>Mot de passe principal modifié</translation>
+    </message>
+    <message>
+        <source>Primary Password removed</source>
+        <translation>Mot de passe principal supprimé</translation>
+    </message>
+    <message>
+        <source>Saved logins and Primary Password reset</source>
+        <translation>Identifiants enregistrés et mot de passe principal réinitialisés</translation>
+    </message>
+    <message>
         <source>Render process normal exit</source>
         <translation>Arrêt normal du processus de rendu</translation>
     </message>

@@ -1,6 +1,7 @@
 #include "login/manageprimarypassworddialog.h"
 
 #include "credentials/credentialstore.h"
+#include "login/briefnotice.h"
 #include "login/passworddialogparts.h"
 #include "texts/interfacetext.h"
 
@@ -47,10 +48,10 @@ void ManagePrimaryPasswordDialog::createButtons()
 void ManagePrimaryPasswordDialog::createLayout()
 {
     auto *layout = new QVBoxLayout;
-    layout->addWidget(m_currentEdit, 0, Qt::AlignCenter);
+    addLabelledField(layout, m_currentEdit, Qt::AlignCenter);
     layout->addWidget(m_currentErrorLabel, 0, Qt::AlignCenter);
-    layout->addWidget(m_newEdit, 0, Qt::AlignCenter);
-    layout->addWidget(m_confirmEdit, 0, Qt::AlignCenter);
+    addLabelledField(layout, m_newEdit, Qt::AlignCenter);
+    addLabelledField(layout, m_confirmEdit, Qt::AlignCenter);
     layout->addWidget(m_newErrorLabel, 0, Qt::AlignCenter);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(20);
@@ -117,10 +118,12 @@ void ManagePrimaryPasswordDialog::changeClicked()
                                       [this, password](QObject *context, const DerivationProgress::Done &done) {
                                           m_store->setPrimaryPasswordAsync(password, context, done);
                                       });
-    if (result == 0)
+    if (result == 0) {
         close();
-    else if (result > 0)
+        BriefNotice::show(parentWidget(), interfaceText(TextId::PrimaryPasswordChangedNotice));
+    } else if (result > 0) {
         m_newErrorLabel->setText(interfaceText(TextId::ErrorLoadingCredentials));
+    }
 }
 
 void ManagePrimaryPasswordDialog::removeClicked()
@@ -134,8 +137,10 @@ void ManagePrimaryPasswordDialog::removeClicked()
 void ManagePrimaryPasswordDialog::removePrimaryPassword()
 {
     const int result = m_store->removePrimaryPassword();
-    if (result == 0)
+    if (result == 0) {
         close();
+        BriefNotice::show(parentWidget(), interfaceText(TextId::PrimaryPasswordRemovedNotice));
+    }
     else if (result == CredentialStore::SystemStoreUnavailable)
         m_currentErrorLabel->setText(interfaceText(TextId::CredentialStoreNotAnswering));
     else

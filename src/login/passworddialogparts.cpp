@@ -45,6 +45,17 @@ void keepOffTheKeyboard(QPushButton *button)
     button->setFocusPolicy(Qt::NoFocus);
 }
 
+void addLabelledField(QVBoxLayout *layout, QLineEdit *edit, Qt::Alignment alignment)
+{
+    auto *label = new QLabel(edit->placeholderText());
+    label->setObjectName(edit->objectName() + QStringLiteral("Label"));
+    label->setBuddy(edit);
+    if (edit->maximumWidth() < QWIDGETSIZE_MAX)
+        label->setFixedWidth(edit->maximumWidth());
+    layout->addWidget(label, 0, alignment);
+    layout->addWidget(edit, 0, alignment);
+}
+
 void finishDialog(QDialog *dialog, const QString &title, QVBoxLayout *layout, DerivationProgress &progress,
                   QHBoxLayout *buttons)
 {

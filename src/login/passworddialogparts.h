@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 class DerivationProgress;
 class QDialog;
 class QHBoxLayout;
@@ -19,6 +21,9 @@ QPushButton *createButton(const QString &name, const QString &text);
 // A button that deletes or removes: never the default, never reached with Tab, so that Enter and
 // Tab can never set it off by accident; it takes a click.
 void keepOffTheKeyboard(QPushButton *button);
+// Adds the field to the layout under a label that names it: the placeholder alone goes as soon as
+// the player types.
+void addLabelledField(QVBoxLayout *layout, QLineEdit *edit, Qt::Alignment alignment = Qt::Alignment());
 // Title, size and modality; the busy row goes between the fields and the buttons.
 void finishDialog(QDialog *dialog, const QString &title, QVBoxLayout *layout, DerivationProgress &progress,
                   QHBoxLayout *buttons);

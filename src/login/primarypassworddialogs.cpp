@@ -1,10 +1,12 @@
 #include "login/primarypassworddialogs.h"
 
 #include "credentials/credentialstore.h"
+#include "login/briefnotice.h"
 #include "login/credentialmessages.h"
 #include "login/enterprimarypassworddialog.h"
 #include "login/manageprimarypassworddialog.h"
 #include "login/setprimarypassworddialog.h"
+#include "texts/interfacetext.h"
 
 #include <QCoreApplication>
 
@@ -128,8 +130,10 @@ void PrimaryPasswordDialogs::resetForgottenPassword()
     if (!CredentialMessages::confirmResetAfterForgottenPrimaryPassword())
         return;
     m_store->resetSavedLogins();
-    if (m_enterDialog)
+    if (m_enterDialog) {
         m_enterDialog->close();
+        BriefNotice::show(m_enterDialog->parentWidget(), interfaceText(TextId::SavedLoginsResetNotice));
+    }
 }
 
 void PrimaryPasswordDialogs::confirmRemoval()

@@ -1,6 +1,7 @@
 #include "login/setprimarypassworddialog.h"
 
 #include "credentials/credentialstore.h"
+#include "login/briefnotice.h"
 #include "login/passworddialogparts.h"
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
@@ -53,8 +54,8 @@ void SetPrimaryPasswordDialog::createLayout()
 {
     auto *layout = new QVBoxLayout;
     layout->addWidget(m_infoLabel, 0, Qt::AlignHCenter);
-    layout->addWidget(m_newEdit);
-    layout->addWidget(m_confirmEdit);
+    addLabelledField(layout, m_newEdit);
+    addLabelledField(layout, m_confirmEdit);
     layout->addWidget(m_errorLabel, 0, Qt::AlignHCenter);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_cancelButton);
@@ -102,6 +103,7 @@ void SetPrimaryPasswordDialog::setClicked()
         return;
     if (result == 0) {
         close();
+        BriefNotice::show(parentWidget(), interfaceText(TextId::PrimaryPasswordSetNotice));
         recordFunnelStep(FunnelStep::MasterOptout);
         emit primaryPasswordSet();
     } else {

@@ -90,6 +90,10 @@ const char *const kSourceTexts[interfaceTextCount] = {
     QT_TRANSLATE_NOOP("QObject", "Protect Your Primary Password"),
     QT_TRANSLATE_NOOP("QObject", "Your saved logins are now stored in a stronger format. Copies of the settings file written by earlier versions of the launcher (for example in backups) still reveal your Primary Password to anyone who has them. If such a copy may exist, change your Primary Password now."),
     QT_TRANSLATE_NOOP("QObject", "Press F11 to leave full screen"),
+    QT_TRANSLATE_NOOP("QObject", "Primary Password set"),
+    QT_TRANSLATE_NOOP("QObject", "Primary Password changed"),
+    QT_TRANSLATE_NOOP("QObject", "Primary Password removed"),
+    QT_TRANSLATE_NOOP("QObject", "Saved logins and Primary Password reset"),
 };
 }
 

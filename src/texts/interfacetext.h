@@ -89,9 +89,13 @@ enum class TextId {
     EarlierLaunchersTitle = 83,
     EarlierLaunchersNote = 84,
     FullScreenHint = 85,
+    PrimaryPasswordSetNotice = 86,
+    PrimaryPasswordChangedNotice = 87,
+    PrimaryPasswordRemovedNotice = 88,
+    SavedLoginsResetNotice = 89,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 85), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 89), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -106,4 +110,4 @@ QString interfaceLanguage();
 void setInterfaceLanguage(const QString &code);
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 85;
+constexpr int interfaceTextCount = 89;

@@ -1,4 +1,5 @@
 #include "credentialtestsupport.h"
+#include "login/briefnotice.h"
 #include "login/credentialmessages.h"
 #include "login/enterprimarypassworddialog.h"
 #include "login/manageprimarypassworddialog.h"
@@ -46,6 +47,8 @@ private slots:
     void enterAppliesTheManageForm();
     void keyboardNeverReachesRemoveOrForgot();
     void wrongPasswordIsSelectedForTheNextTry();
+    void successIsToldBriefly();
+    void filledFieldsKeepTheirNames();
 
 private:
     std::unique_ptr<TestSettings> m_settings;
@@ -705,6 +708,74 @@ void TestPrimaryPasswordDialogs::wrongPasswordIsSelectedForTheNextTry()
     enter.execEmpty();
     QVERIFY(answer.answered());
     QCOMPARE(selected, QStringLiteral("wrong"));
+}
+
+void TestPrimaryPasswordDialogs::successIsToldBriefly()
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    PasswordManager store;
+    store.attachToWindow(&window);
+    QCOMPARE(store.store()->addLogin(kAlice.userName, kAlice.password), 0);
+    PrimaryPasswordDialogs *dialogs = store.primaryPasswordDialogs();
+    const auto notices = [&window] {
+        QStringList texts;
+        for (const BriefNotice *notice : window.findChildren<BriefNotice *>())
+            texts << notice->text();
+        return texts;
+    };
+
+    {
+        ModalAnswerer answer([](QWidget *d) {
+            typeAndClick(d, {{"setNewEdit", "right"}, {"setConfirmEdit", "right"}}, QStringLiteral("Set"));
+        });
+        dialogs->showSet([] {}, [] {});
+        QTRY_VERIFY(answer.answered());
+    }
+    QTRY_COMPARE(notices(), QStringList{interfaceText(TextId::PrimaryPasswordSetNotice)});
+    // It goes by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(notices().isEmpty(), BriefNotice::ShownMs + 2000);
+
+    dialogs->showManage();
+    QDialog *manage = dialogs->managePasswordDialog();
+    typeAndClick(manage, {{"manageCurrentEdit", "right"}, {"manageNewEdit", "newer"}, {"manageConfirmEdit", "newer"}},
+                 QStringLiteral("Change Primary Password"));
+    QTRY_COMPARE(notices(), QStringList{interfaceText(TextId::PrimaryPasswordChangedNotice)});
+    QTRY_VERIFY_WITH_TIMEOUT(notices().isEmpty(), BriefNotice::ShownMs + 2000);
+
+    dialogs->showManage();
+    edit(manage, "manageCurrentEdit")->setText(QStringLiteral("newer"));
+    ModalAnswerer confirm([](QWidget *box) { ModalAnswerer::clickButton(box, interfaceText(TextId::YesRemoveIt)); });
+    QVERIFY(ModalAnswerer::clickButton(manage, QStringLiteral("Remove Primary Password")));
+    QTRY_VERIFY(confirm.answered());
+    QTRY_COMPARE(notices(), QStringList{interfaceText(TextId::PrimaryPasswordRemovedNotice)});
+    QVERIFY(!store.store()->hasPrimaryPassword());
+    QCOMPARE(storedLogins(), QList<Login>{kAlice});
+}
+
+void TestPrimaryPasswordDialogs::filledFieldsKeepTheirNames()
+{
+    PasswordManager store;
+    PrimaryPasswordDialogs *dialogs = store.primaryPasswordDialogs();
+    const QList<QPair<QDialog *, QStringList>> fields = {
+        {dialogs->setPasswordDialog(), {"setNewEdit", "setConfirmEdit"}},
+        {dialogs->managePasswordDialog(), {"manageCurrentEdit", "manageNewEdit", "manageConfirmEdit"}},
+    };
+    for (const auto &dialog : fields) {
+        dialog.first->show();
+        for (const QString &name : dialog.second) {
+            QLineEdit *field = edit(dialog.first, qPrintable(name));
+            field->setText(QStringLiteral("typed"));
+            const QList<QLabel *> labels = dialog.first->findChildren<QLabel *>();
+            const auto label = std::find_if(labels.cbegin(), labels.cend(), [field](QLabel *l) { return l->buddy() == field; });
+            QVERIFY2(label != labels.cend(), qPrintable(name));
+            QVERIFY((*label)->isVisible());
+            QCOMPARE((*label)->text(), field->placeholderText());
+            QVERIFY(!(*label)->text().isEmpty());
+        }
+        dialog.first->close();
+    }
 }
 
 QTEST_MAIN(TestPrimaryPasswordDialogs)

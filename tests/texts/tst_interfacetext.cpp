@@ -104,6 +104,10 @@ const Entry kCatalogue[] = {
          "versions of the launcher (for example in backups) still reveal your Primary Password to anyone who has "
          "them. If such a copy may exist, change your Primary Password now."},
     {85, "Press F11 to leave full screen"},
+    {86, "Primary Password set"},
+    {87, "Primary Password changed"},
+    {88, "Primary Password removed"},
+    {89, "Saved logins and Primary Password reset"},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -119,7 +123,7 @@ class TestInterfaceText : public QObject
 {
     Q_OBJECT
 private slots:
-    void catalogueHasEightyFiveEntries();
+    void catalogueHasEightyNineEntries();
     void idsOutsideTheCatalogueGiveUnknown_data();
     void idsOutsideTheCatalogueGiveUnknown();
     void untranslatedIdsGiveTheirSourceText_data();
@@ -129,9 +133,9 @@ private slots:
     void sharedIdsShareOneTranslation();
 };
 
-void TestInterfaceText::catalogueHasEightyFiveEntries()
+void TestInterfaceText::catalogueHasEightyNineEntries()
 {
-    QCOMPARE(interfaceTextCount, 85);
+    QCOMPARE(interfaceTextCount, 89);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 
@@ -140,7 +144,7 @@ void TestInterfaceText::idsOutsideTheCatalogueGiveUnknown_data()
     QTest::addColumn<int>("id");
     QTest::newRow("0") << 0;
     QTest::newRow("-1") << -1;
-    QTest::newRow("86") << 86;
+    QTest::newRow("90") << 90;
     QTest::newRow("INT_MIN") << INT_MIN;
     QTest::newRow("INT_MAX") << INT_MAX;
 }
