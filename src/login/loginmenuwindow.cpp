@@ -23,7 +23,7 @@ QPoint LoginMenuWindow::popupPoint(double left, double top, double width)
     return QPoint(int(float(left + width + 15)), int(float(top + 50)));
 }
 
-void LoginMenuWindow::popupAt(double left, double top, double width)
+void LoginMenuWindow::popupAt(const QPoint &globalPos)
 {
     clear();
     setMinimumWidth(260);
@@ -38,7 +38,7 @@ void LoginMenuWindow::popupAt(double left, double top, double width)
     for (const Login &pair : list)
         addEntry(pair.userName);
     addFooter();
-    popup(popupPoint(left, top, width));
+    popup(globalPos);
 }
 
 void LoginMenuWindow::addHeader()

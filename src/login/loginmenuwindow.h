@@ -12,9 +12,9 @@ class LoginMenuWindow : public QMenu
 public:
     explicit LoginMenuWindow(CredentialStore *store, QWidget *parent = nullptr);
 
-    // Rebuilds the menu from the store and pops it up beside the field; shows nothing when there
-    // is no saved login or the logins cannot be read.
-    void popupAt(double left, double top, double width);
+    // Rebuilds the menu from the store and pops it up at a point on the screen; shows nothing
+    // when there is no saved login or the logins cannot be read.
+    void popupAt(const QPoint &globalPos);
 
     // Where the menu opens for a field at (left, top) of the given width, in page coordinates.
     static QPoint popupPoint(double left, double top, double width);

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 namespace {
 const Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
@@ -238,8 +239,19 @@ void PasswordManager::showPrimaryPasswordSettings()
 
 void PasswordManager::showLoginMenu(double left, double top, double width)
 {
-    if (LoginMenuWindow *menu = loginMenu())
-        menu->popupAt(left, top, width);
+    LoginMenuWindow *menu = loginMenu();
+    if (!menu)
+        return;
+    QPoint point = LoginMenuWindow::popupPoint(left, top, width);
+    // The page gives document coordinates: through its scroll position, zoom and view they
+    // become a point on the screen beside the field, wherever the window is.
+    QWebEnginePage *page = m_currentPage ? m_currentPage() : nullptr;
+    if (QWidget *view = page ? page->view() : nullptr) {
+        const QPointF scroll = page->scrollPosition();
+        const qreal zoom = page->zoomFactor();
+        point = view->mapToGlobal(QPoint(qRound((point.x() - scroll.x()) * zoom), qRound((point.y() - scroll.y()) * zoom)));
+    }
+    menu->popupAt(point);
 }
 
 void PasswordManager::chooseUserName(const QString &userName)

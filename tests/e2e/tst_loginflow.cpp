@@ -180,6 +180,9 @@ void TestLoginFlow::submittedLoginIsSaved()
 void TestLoginFlow::savedNameFillsTheFormFromTheMenu()
 {
     saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    // A window that is not at the screen's corner: the menu must still open beside the field.
+    m_window->move(240, 160);
+    QTRY_COMPARE(m_window->pos(), QPoint(240, 160));
     QVERIFY(load(QStringLiteral("/")));
     LoginMenuWindow *menu = m_credentials->loginMenu();
     QVERIFY(!menu->isVisible());
@@ -191,7 +194,9 @@ void TestLoginFlow::savedNameFillsTheFormFromTheMenu()
     PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(menu->parentWidget(), m_window.data());
-    QCOMPARE(menu->pos(), LoginMenuWindow::popupPoint(field.at(0).toDouble(), field.at(1).toDouble(), field.at(2).toDouble()));
+    const QPoint beside = LoginMenuWindow::popupPoint(field.at(0).toDouble(), field.at(1).toDouble(), field.at(2).toDouble());
+    QCOMPARE(menu->pos(), view()->mapToGlobal(beside));
+    QVERIFY(view()->rect().contains(view()->mapFromGlobal(menu->pos())));
 
     QVERIFY(chooseFromMenu(QStringLiteral("captain")));
     QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_username")), QStringLiteral("captain"));
