@@ -67,7 +67,7 @@ QString PageBridge::getLoginPassword(const QString &username)
     if (!isTrusted("getLoginPassword"))
         return QString();
     const QString gameName = LauncherConfig::instance()->gameConfig.gameName();
-    return m_credentials->loginFor(gameName, username).password;
+    return m_credentials->passwordForField(gameName, username);
 }
 
 void PageBridge::submit(const QString &username, const QString &password)

@@ -3,6 +3,8 @@
 #include "credentials/credentialstore.h"
 #include "texts/interfacetext.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidgetAction>
@@ -41,16 +43,44 @@ void LoginMenuWindow::popupAt(const QPoint &globalPos)
     popup(globalPos);
 }
 
+void LoginMenuWindow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        QMenu::keyPressEvent(event);
+        return;
+    default:
+        break;
+    }
+    // Anything else is the player typing a name: the list closes and the key goes on to the field.
+    hide();
+    if (m_keyTarget) {
+        QKeyEvent typed(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                        ushort(event->count()));
+        QCoreApplication::sendEvent(m_keyTarget, &typed);
+    }
+}
+
 void LoginMenuWindow::addHeader()
 {
     auto *label = new QLabel(QStringLiteral("  ") + interfaceText(TextId::MyCredentials));
     label->setStyleSheet(QStringLiteral(
-        "QLabel { background-color: lightGray; font: bold;  font-size: 14px; border-bottom: 3px solid darkGray; "
+        "QLabel { color: black; background-color: lightGray; font: bold;  font-size: 14px; border-bottom: 3px solid darkGray; "
         "border-radius: 5px; padding-right: 10px; }"));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedHeight(35);
     auto *header = new QWidgetAction(this);
     header->setDefaultWidget(label);
+    // A title, not a choice: the keys pass over it to the first name.
+    header->setEnabled(false);
     addAction(header);
 }
 

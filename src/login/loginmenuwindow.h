@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include <QPoint>
+#include <QPointer>
 
 class CredentialStore;
 
@@ -19,10 +20,16 @@ public:
     // Where the menu opens for a field at (left, top) of the given width, in page coordinates.
     static QPoint popupPoint(double left, double top, double width);
 
+    // Where typing goes while the list is open: the page with the name field.
+    void setKeyTarget(QWidget *target) { m_keyTarget = target; }
+
 signals:
     void userNameChosen(const QString &userName);
     // The footer's button: the player wants to manage the saved logins.
     void manageRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void addHeader();
@@ -30,4 +37,5 @@ private:
     void addFooter();
 
     CredentialStore *m_store;
+    QPointer<QWidget> m_keyTarget;
 };

@@ -17,6 +17,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 namespace {
 const Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
                                      | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
@@ -247,11 +249,38 @@ void PasswordManager::showLoginMenu(double left, double top, double width)
     // become a point on the screen beside the field, wherever the window is.
     QWebEnginePage *page = m_currentPage ? m_currentPage() : nullptr;
     if (QWidget *view = page ? page->view() : nullptr) {
+        menu->setKeyTarget(view->focusProxy() ? view->focusProxy() : view);
         const QPointF scroll = page->scrollPosition();
         const qreal zoom = page->zoomFactor();
         point = view->mapToGlobal(QPoint(qRound((point.x() - scroll.x()) * zoom), qRound((point.y() - scroll.y()) * zoom)));
     }
     menu->popupAt(point);
+}
+
+QString PasswordManager::passwordForField(const QString &gameName, const QString &userName)
+{
+    if (m_session.access(true) != LoginSession::Access::AskPrimaryPassword)
+        return loginFor(gameName, userName).password;
+    hideLoginMenu();
+    // Asked from a fresh turn of the event loop: the page's (empty) answer must reach it before
+    // the form is filled, or that answer would clear the password again.
+    if (!m_askingForField && isSavedUserName(userName)) {
+        m_askingForField = true;
+        QTimer::singleShot(0, this, [this, userName] {
+            chooseUserName(userName);
+            m_askingForField = false;
+        });
+    }
+    return QString();
+}
+
+bool PasswordManager::isSavedUserName(const QString &userName)
+{
+    // The names can be read without the primary password.
+    if (userName.isEmpty() || m_store.loadLogins(false) != 0)
+        return false;
+    const QList<Login> logins = m_store.logins();
+    return std::any_of(logins.cbegin(), logins.cend(), [&userName](const Login &login) { return login.userName == userName; });
 }
 
 void PasswordManager::chooseUserName(const QString &userName)

@@ -47,6 +47,10 @@ public:
     void pageAddressChanged(const QUrl &url);
     void requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt);
     Login loginFor(const QString &gameName, const QString &userName);
+    // The password for the page's name field. While the primary password guards the saved logins
+    // and has not been entered, the answer is empty and the player is asked for it (once, after
+    // the page has its answer); the form is then filled as choosing the name in the menu does.
+    QString passwordForField(const QString &gameName, const QString &userName);
     // Stores the pending login; when the saved logins cannot be read the player is told so. When
     // the system's credential store does not answer, the login stays pending and the player may
     // try again at once.
@@ -85,6 +89,7 @@ private:
     // Whether widgets may be built: not after the main window they belonged to has gone.
     bool widgetsAllowed() const { return !m_windowAttached || m_window; }
     void chooseUserName(const QString &userName);
+    bool isSavedUserName(const QString &userName);
     // Once, after logins under a primary password were moved from the earlier format, and only
     // when no other dialog is up.
     void showEarlierLauncherNote();
@@ -94,6 +99,7 @@ private:
     CurrentPage m_currentPage;
     QPointer<QWidget> m_window;
     bool m_windowAttached = false;
+    bool m_askingForField = false;
     QPointer<LoginMenuWindow> m_loginMenu;
     std::unique_ptr<PrimaryPasswordDialogs> m_primaryPasswordDialogs;
     QPointer<PasswordWindow> m_passwordWindow;

@@ -14,6 +14,7 @@
 #include "window/launcherwindow.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
 #include <QtTest>
@@ -40,6 +41,9 @@ private slots:
     void submittedLoginIsSaved();
     void savedNameFillsTheFormFromTheMenu();
     void blurFillsThePassword();
+    void blurAsksForThePrimaryPasswordOnceThenFills();
+    void keysInTheOpenList_data();
+    void keysInTheOpenList();
     void nameIsFilledVerbatim();
     void plainExternalLinkLeavesThePageAlone();
 
@@ -223,6 +227,60 @@ void TestLoginFlow::blurFillsThePassword()
     PageInput::evaluate(page(), QStringLiteral("$('#vxgcl_login_form_username').val('stowaway').focus();"));
     QTest::keyClick(view()->focusProxy(), Qt::Key_Tab);
     QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_password")), QString());
+}
+
+void TestLoginFlow::blurAsksForThePrimaryPasswordOnceThenFills()
+{
+    saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    QCOMPARE(m_credentials->store()->setPrimaryPassword(QStringLiteral("right")), 0);
+    m_credentials->store()->setUnlocked(false);  // as on the next start
+    QVERIFY(load(QStringLiteral("/")));
+
+    int asked = 0;
+    ModalAnswerer answer([&asked](QWidget *dialog) {
+        ++asked;
+        dialog->findChild<QLineEdit *>(QStringLiteral("enterEdit"))->setText(QStringLiteral("right"));
+        ModalAnswerer::clickButton(dialog, QStringLiteral("Ok"));
+    });
+    PageInput::evaluate(page(), QStringLiteral("$('#vxgcl_login_form_username').val('captain').blur(); true"));
+    QTRY_COMPARE_WITH_TIMEOUT(fieldValue(QStringLiteral("vxgcl_login_form_password")), QStringLiteral("s3cret"), 15000);
+    QCOMPARE(fieldValue(QStringLiteral("vxgcl_login_form_username")), QStringLiteral("captain"));
+    QTest::qWait(300);
+    QCOMPARE(asked, 1);
+    QVERIFY(m_credentials->store()->isUnlocked());
+}
+
+void TestLoginFlow::keysInTheOpenList_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("password");
+
+    // Typing goes on into the field; the list makes way.
+    QTest::newRow("typing") << QList<int>{Qt::Key_C, Qt::Key_A} << "ca" << "";
+    // The first Down is the first name, not the title above the names.
+    QTest::newRow("down, enter") << QList<int>{Qt::Key_Down, Qt::Key_Return} << "captain" << "s3cret";
+    QTest::newRow("escape") << QList<int>{Qt::Key_Escape} << "" << "";
+}
+
+void TestLoginFlow::keysInTheOpenList()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, userName);
+    QFETCH(QString, password);
+    saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    QVERIFY(load(QStringLiteral("/")));
+    LoginMenuWindow *menu = m_credentials->loginMenu();
+    PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
+    QTRY_VERIFY(menu->isVisible());
+
+    for (int key : keys) {
+        QWidget *target = menu->isVisible() ? static_cast<QWidget *>(menu) : view()->focusProxy();
+        QTest::keyClick(target, Qt::Key(key));
+    }
+    QTRY_VERIFY(!menu->isVisible());
+    QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_username")), userName);
+    QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_password")), password);
 }
 
 void TestLoginFlow::nameIsFilledVerbatim()
