@@ -87,7 +87,7 @@ void credentialScale(QTextStream &out)
                 return;
             }
             popup.append(timeMs([&] {
-                store.loginMenu()->popupAt(100, 100, 300);
+                store.loginMenu()->popupAt(LoginMenuWindow::popupPoint(100, 100, 300));
                 QCoreApplication::processEvents();
             }));
             if (!store.loginMenu()->isVisible() || store.loginMenu()->actions().size() < count) {
