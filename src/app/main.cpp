@@ -10,6 +10,7 @@
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
 #include "window/launcherwindows.h"
+#include "window/windowplacement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,7 +89,7 @@ int main(int argc, char **argv)
     applyScreenResolution(window, config->gameConfig.screenResolution());
     addLauncherWindow(window);
     window->loadHomePage();
-    window->showMaximized();
+    WindowPlacement::show(window);
     QObject::connect(&singleInstance, &SingleInstance::activationRequested, window,
                      [window] { SingleInstance::bringToFront(window); });
 

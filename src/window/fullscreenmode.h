@@ -16,6 +16,8 @@ public:
     FullScreenMode(QMainWindow *window, QWidget *tabBar);
 
     bool isActive() const { return m_active; }
+    // Whether the window was maximized when full screen began.
+    bool wasMaximized() const { return m_wasMaximized; }
     void enter();
     void leave();
 

@@ -16,6 +16,7 @@
 #include "window/launcherwindows.h"
 #include "window/navigationshortcuts.h"
 #include "window/servertable.h"
+#include "window/windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -491,6 +492,7 @@ void LauncherWindow::closeEvent(QCloseEvent *event)
 {
     if (m_exitRequested)
         return;
+    WindowPlacement::save(this, m_fullScreenMode->isActive() ? m_fullScreenMode->wasMaximized() : isMaximized());
     // Queued before the deferred delete, so it runs while the window still exists.
     QMetaObject::invokeMethod(this, "exitLauncher", Qt::QueuedConnection);
     event->accept();

@@ -7,6 +7,7 @@
 #include "tracking/tracking.h"
 #include "window/fullscreenhint.h"
 #include "window/launcherwindow.h"
+#include "window/windowplacement.h"
 
 #include "loopbackhttpserver.h"
 #include "pageinput.h"
@@ -17,6 +18,9 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QSettings>
 #include <QTabBar>
 #include <memory>
 
@@ -41,6 +45,9 @@ private slots:
     void escEndsOnlyThePagesFullScreenInsidePlayersOwn();
     void pageFullScreenFollowsTheSettledWindow_data();
     void pageFullScreenFollowsTheSettledWindow();
+    void windowComesBackAsItWasLeft_data();
+    void windowComesBackAsItWasLeft();
+    void placeOnAScreenThatIsGoneMovesOntoAPresentOne();
     void foreignPageFullScreenRefused();
     void resetZoomOnAllTabsAndKeptAcrossStarts();
     void minimizeKeepsTheWindowsState_data();
@@ -345,6 +352,66 @@ void TestGameWindow::pageFullScreenFollowsTheSettledWindow()
     QVERIFY(!settledWindowState().testFlag(Qt::WindowFullScreen));
     QCOMPARE(m_window->isMaximized(), maximized);
     QVERIFY(barsVisible());
+}
+
+void TestGameWindow::windowComesBackAsItWasLeft_data()
+{
+    // Repeated: under a window manager a fault here shows in some runs only.
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<bool>("fullScreen");
+    for (int round = 1; round <= 2; ++round) {
+        QTest::addRow("normal window, round %d", round) << false << false;
+        QTest::addRow("maximized window, round %d", round) << true << false;
+    }
+    QTest::newRow("maximized, left in full screen") << true << true;
+    QTest::newRow("normal, left in full screen") << false << true;
+}
+
+void TestGameWindow::windowComesBackAsItWasLeft()
+{
+    QFETCH(bool, maximized);
+    QFETCH(bool, fullScreen);
+    m_window->setGeometry(QRect(QPoint(160, 120), QSize(880, 580)));
+    settledWindowState();
+    const QRect normal = m_window->normalGeometry();
+    if (maximized)
+        m_window->showMaximized();
+    if (fullScreen) {
+        QVERIFY(loadGamePage());
+        pressKey(Qt::Key_F11);
+    }
+    settledWindowState();
+    QCOMPARE(m_window->isFullScreen(), fullScreen);
+
+    // The player quits; the next start shows its window as it was left (full screen aside).
+    QPointer<LauncherWindow> leaving = m_window.release();
+    leaving->close();
+    QTRY_VERIFY(!leaving);
+    m_window = std::make_unique<LauncherWindow>();
+    WindowPlacement::show(m_window.get());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    settledWindowState();
+    QCOMPARE(m_window->isMaximized(), maximized);
+    QVERIFY(!m_window->isFullScreen());
+    QCOMPARE(m_window->normalGeometry().size(), normal.size());
+    QVERIFY2((m_window->normalGeometry().topLeft() - normal.topLeft()).manhattanLength() <= 60,
+             qPrintable(QStringLiteral("left at %1,%2, back at %3,%4").arg(normal.x()).arg(normal.y())
+                            .arg(m_window->normalGeometry().x()).arg(m_window->normalGeometry().y())));
+}
+
+void TestGameWindow::placeOnAScreenThatIsGoneMovesOntoAPresentOne()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("window/geometry"), QRect(5000, 4000, 900, 600));
+    settings.setValue(QStringLiteral("window/maximized"), false);
+    settings.setValue(QStringLiteral("window/screen"), QStringLiteral("a screen that is gone"));
+    m_window = std::make_unique<LauncherWindow>();
+    WindowPlacement::show(m_window.get());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    settledWindowState();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(screen.contains(m_window->normalGeometry().center()));
+    QCOMPARE(m_window->normalGeometry().size(), QSize(900, 600));
 }
 
 void TestGameWindow::foreignPageFullScreenRefused()
