@@ -1,5 +1,8 @@
 #include "login/derivationprogress.h"
 
+#include "credentials/credentialstore.h"
+#include "texts/interfacetext.h"
+
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,4 +65,18 @@ void DerivationProgress::setBusy(bool busy, const QString &workingText)
     }
     if (m_bar)
         m_bar->setVisible(busy);
+}
+
+int DerivationProgress::verifyPrimaryPassword(CredentialStore *store, const QString &password)
+{
+    return run(interfaceText(TextId::CheckingPrimaryPassword), [store, password](QObject *context, const Done &done) {
+        store->verifyPrimaryPasswordAsync(password, context, done);
+    });
+}
+
+int DerivationProgress::setPrimaryPassword(CredentialStore *store, const QString &password)
+{
+    return run(interfaceText(TextId::ProtectingSavedLogins), [store, password](QObject *context, const Done &done) {
+        store->setPrimaryPasswordAsync(password, context, done);
+    });
 }

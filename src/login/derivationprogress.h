@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <functional>
 
+class CredentialStore;
 class QLabel;
 class QObject;
 class QProgressBar;
@@ -25,6 +26,9 @@ public:
     // Runs start's derivation and waits for it while the event loop keeps turning. The result,
     // or -1 when the dialog went away meanwhile.
     int run(const QString &workingText, const Start &start);
+    // The two derivations the dialogs run, each with its working text.
+    int verifyPrimaryPassword(CredentialStore *store, const QString &password);
+    int setPrimaryPassword(CredentialStore *store, const QString &password);
 
 private:
     void setBusy(bool busy, const QString &workingText = QString());

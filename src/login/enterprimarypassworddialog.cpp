@@ -82,10 +82,7 @@ void EnterPrimaryPasswordDialog::execEmpty()
 void EnterPrimaryPasswordDialog::okClicked()
 {
     const QString password = m_edit->text();
-    const int result = m_progress.run(interfaceText(TextId::CheckingPrimaryPassword),
-                                      [this, password](QObject *context, const DerivationProgress::Done &done) {
-                                          m_store->verifyPrimaryPasswordAsync(password, context, done);
-                                      });
+    const int result = m_progress.verifyPrimaryPassword(m_store, password);
     if (result < 0)
         return;
     if (result == 0) {

@@ -85,10 +85,7 @@ void ManagePrimaryPasswordDialog::showEmpty()
 int ManagePrimaryPasswordDialog::verifyCurrentPassword()
 {
     const QString password = m_currentEdit->text();
-    const int result = m_progress.run(interfaceText(TextId::CheckingPrimaryPassword),
-                                      [this, password](QObject *context, const DerivationProgress::Done &done) {
-                                          m_store->verifyPrimaryPasswordAsync(password, context, done);
-                                      });
+    const int result = m_progress.verifyPrimaryPassword(m_store, password);
     if (result > 0) {
         m_currentErrorLabel->setText(unlockFailureText(result));
         // The next try replaces the wrong one.
@@ -103,21 +100,12 @@ void ManagePrimaryPasswordDialog::changeClicked()
     if (verifyCurrentPassword() != 0)
         return;
     m_currentErrorLabel->clear();
-    m_newErrorLabel->clear();
-    if (m_newEdit->text().isEmpty()) {
-        m_newErrorLabel->setText(interfaceText(TextId::NoPrimaryPasswordEntered));
+    const QString problem = newPasswordProblem(m_newEdit, m_confirmEdit);
+    m_newErrorLabel->setText(problem);
+    if (!problem.isEmpty())
         return;
-    }
-    if (m_newEdit->text() != m_confirmEdit->text()) {
-        m_newErrorLabel->setText(interfaceText(TextId::PrimaryPasswordsDoNotMatch));
-        return;
-    }
-    m_newErrorLabel->clear();
     const QString password = m_newEdit->text();
-    const int result = m_progress.run(interfaceText(TextId::ProtectingSavedLogins),
-                                      [this, password](QObject *context, const DerivationProgress::Done &done) {
-                                          m_store->setPrimaryPasswordAsync(password, context, done);
-                                      });
+    const int result = m_progress.setPrimaryPassword(m_store, password);
     if (result == 0) {
         close();
         BriefNotice::show(parentWidget(), interfaceText(TextId::PrimaryPasswordChangedNotice));

@@ -84,4 +84,13 @@ QString unlockFailureText(int result)
     }
 }
 
+QString newPasswordProblem(const QLineEdit *newEdit, const QLineEdit *confirmEdit)
+{
+    if (newEdit->text().isEmpty())
+        return interfaceText(TextId::NoPrimaryPasswordEntered);
+    if (newEdit->text() != confirmEdit->text())
+        return interfaceText(TextId::PrimaryPasswordsDoNotMatch);
+    return QString();
+}
+
 } // namespace PasswordDialogParts

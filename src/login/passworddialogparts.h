@@ -29,5 +29,7 @@ void finishDialog(QDialog *dialog, const QString &title, QVBoxLayout *layout, De
                   QHBoxLayout *buttons);
 // Why the primary password did not open the saved logins (a CredentialStore result code).
 QString unlockFailureText(int result);
+// Why a new primary password, typed in both fields, cannot be taken; empty when it can.
+QString newPasswordProblem(const QLineEdit *newEdit, const QLineEdit *confirmEdit);
 
 } // namespace PasswordDialogParts

@@ -85,20 +85,12 @@ void SetPrimaryPasswordDialog::execEmpty()
 
 void SetPrimaryPasswordDialog::setClicked()
 {
-    if (m_newEdit->text().isEmpty()) {
-        m_errorLabel->setText(interfaceText(TextId::NoPrimaryPasswordEntered));
+    const QString problem = newPasswordProblem(m_newEdit, m_confirmEdit);
+    m_errorLabel->setText(problem);
+    if (!problem.isEmpty())
         return;
-    }
-    if (m_newEdit->text() != m_confirmEdit->text()) {
-        m_errorLabel->setText(interfaceText(TextId::PrimaryPasswordsDoNotMatch));
-        return;
-    }
-    m_errorLabel->clear();
     const QString password = m_newEdit->text();
-    const int result = m_progress.run(interfaceText(TextId::ProtectingSavedLogins),
-                                      [this, password](QObject *context, const DerivationProgress::Done &done) {
-                                          m_store->setPrimaryPasswordAsync(password, context, done);
-                                      });
+    const int result = m_progress.setPrimaryPassword(m_store, password);
     if (result < 0)
         return;
     if (result == 0) {
