@@ -9,16 +9,12 @@
 #include "credentials/systemkeyring.h"
 #include "texts/interfacetext.h"
 
+#include "keyringscenario.h"
 #include "modalanswerer.h"
 #include "testsettings.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 using namespace CredentialTest;
 
@@ -27,22 +23,19 @@ class TestKeyringFallback : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void firstLoginPlacesTheKey();
     void removingPrimaryPasswordWaitsForTheStore();
 
 private:
-    bool silent() const { return m_scenario == QLatin1String("silent"); }
+    bool silent() const { return m_keyring.isSilent(); }
     QString expectedLocation() const
     {
-        return m_scenario == QLatin1String("present") ? QStringLiteral("keyring") : QStringLiteral("settings");
+        return m_keyring.isPresent() ? QStringLiteral("keyring") : QStringLiteral("settings");
     }
     static QString location();
 
-    QString m_scenario;
-    QTemporaryDir m_scratch;
-    int m_silentSocket = -1;
+    KeyringScenario m_keyring;
     std::unique_ptr<TestSettings> m_settings;
 };
 
@@ -53,35 +46,13 @@ constexpr int SilentTimeoutMs = 1000;
 
 void TestKeyringFallback::initTestCase()
 {
-    m_scenario = qEnvironmentVariable("LAUNCHER_TEST_KEYRING", QStringLiteral("absent"));
-    QVERIFY(m_scratch.isValid());
-    if (m_scenario == QLatin1String("absent")) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_scratch.filePath(QStringLiteral("no-bus")).toUtf8());
-    } else if (silent()) {
-        const QByteArray path = m_scratch.filePath(QStringLiteral("silent-bus")).toUtf8();
-        m_silentSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(m_silentSocket >= 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        QVERIFY(size_t(path.size()) < sizeof address.sun_path);
-        qstrcpy(address.sun_path, path.constData());
-        QCOMPARE(::bind(m_silentSocket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        QCOMPARE(::listen(m_silentSocket, 16), 0);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
+    const char *failure = m_keyring.setUp();
+    QVERIFY2(!failure, failure);
+    if (silent())
         DataKeyVault::setKeyringTimeoutMs(SilentTimeoutMs);
-    } else {
-        QCOMPARE(m_scenario, QStringLiteral("present"));
-        QVERIFY(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
-    }
     m_settings = std::make_unique<TestSettings>(QStringLiteral("Veltrix GmbH"), QStringLiteral("Corsairgale"));
     prepareProcess();
     setUserId();
-}
-
-void TestKeyringFallback::cleanupTestCase()
-{
-    if (m_silentSocket >= 0)
-        ::close(m_silentSocket);
 }
 
 void TestKeyringFallback::init()

@@ -9,6 +9,8 @@
 #include "credentials/datakey.h"
 #include "credentials/systemkeyring.h"
 
+#include "keyringscenario.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,9 +18,6 @@
 #include <QUuid>
 #include <QtTest>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 class TestSystemKeyring : public QObject
 {
@@ -35,9 +34,7 @@ private slots:
     void fallbackIsLoggedOncePerProcess();
 
 private:
-    QString m_scenario;
-    QTemporaryDir m_scratch;
-    int m_silentSocket = -1;
+    KeyringScenario m_keyring;
 };
 
 namespace {
@@ -77,26 +74,9 @@ QString secretToolLookup(const QString &service)
 
 void TestSystemKeyring::initTestCase()
 {
-    m_scenario = qEnvironmentVariable("LAUNCHER_TEST_KEYRING", QStringLiteral("absent"));
-    QVERIFY(m_scratch.isValid());
-    if (m_scenario == QLatin1String("absent")) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_scratch.filePath(QStringLiteral("no-bus")).toUtf8());
-    } else if (m_scenario == QLatin1String("silent")) {
-        const QByteArray path = m_scratch.filePath(QStringLiteral("silent-bus")).toUtf8();
-        m_silentSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(m_silentSocket >= 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        QVERIFY(size_t(path.size()) < sizeof address.sun_path);
-        qstrcpy(address.sun_path, path.constData());
-        QCOMPARE(::bind(m_silentSocket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        // Connections wait in the backlog: the client's handshake is never read nor answered.
-        QCOMPARE(::listen(m_silentSocket, 16), 0);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path);
-    } else {
-        QCOMPARE(m_scenario, QStringLiteral("present"));
-        // Only run-test.sh's keyring mode says "present", and it runs us on a bus of our own.
-        QVERIFY(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+    const char *failure = m_keyring.setUp();
+    QVERIFY2(!failure, failure);
+    if (m_keyring.isPresent()) {
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("secret-tool")).isEmpty(),
                  "secret-tool (libsecret-tools) is needed to look at the Secret Service directly");
     }
@@ -106,8 +86,6 @@ void TestSystemKeyring::initTestCase()
 void TestSystemKeyring::cleanupTestCase()
 {
     qInstallMessageHandler(previousHandler);
-    if (m_silentSocket >= 0)
-        ::close(m_silentSocket);
 }
 
 void TestSystemKeyring::serviceName_data()
@@ -132,7 +110,7 @@ void TestSystemKeyring::serviceName()
 
 void TestSystemKeyring::storeLoadRemove()
 {
-    if (m_scenario != QLatin1String("present"))
+    if (!m_keyring.isPresent())
         QSKIP("needs the Secret Service of run-test.sh's keyring mode");
     SystemKeyring keyring(Organisation, uniqueGame());
     DataKey loaded;
@@ -162,7 +140,7 @@ void TestSystemKeyring::storeLoadRemove()
 
 void TestSystemKeyring::gamesAreSeparate()
 {
-    if (m_scenario != QLatin1String("present"))
+    if (!m_keyring.isPresent())
         QSKIP("needs the Secret Service of run-test.sh's keyring mode");
     SystemKeyring one(Organisation, uniqueGame());
     SystemKeyring other(Organisation, uniqueGame());
@@ -190,10 +168,10 @@ void TestSystemKeyring::noStoreAnswersWithinTheWait_data()
 
 void TestSystemKeyring::noStoreAnswersWithinTheWait()
 {
-    if (m_scenario == QLatin1String("present"))
+    if (m_keyring.isPresent())
         QSKIP("a credential store answers in this run");
     QFETCH(QString, operation);
-    const bool silent = m_scenario == QLatin1String("silent");
+    const bool silent = m_keyring.isSilent();
     const int timeoutMs = silent ? SilentTimeoutMs : SystemKeyring::DefaultTimeoutMs;
     SystemKeyring keyring(Organisation, uniqueGame(), timeoutMs);
     DataKey loaded;
@@ -219,13 +197,13 @@ void TestSystemKeyring::noStoreAnswersWithinTheWait()
 
 void TestSystemKeyring::fallbackIsLoggedOncePerProcess()
 {
-    if (m_scenario == QLatin1String("present")) {
+    if (m_keyring.isPresent()) {
         QCOMPARE(fallbackMessages, 0);
         return;
     }
     // noStoreAnswersWithinTheWait made three calls; a few more change nothing. A store that does
     // not answer is no reason to keep the key in the settings file, and is reported every time.
-    const bool silent = m_scenario == QLatin1String("silent");
+    const bool silent = m_keyring.isSilent();
     const int failuresBefore = failureMessages;
     SystemKeyring keyring(Organisation, uniqueGame(), SilentTimeoutMs);
     QCOMPARE(keyring.remove(), silent ? SystemKeyring::Unavailable : SystemKeyring::NoStore);
