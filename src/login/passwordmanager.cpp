@@ -337,12 +337,7 @@ QString PasswordManager::originGuardedScript(const QUrl &address, const QString 
 {
     // The script reaches the page a moment later; by then another document may have taken its
     // place. The page cannot change what its location says, so the script checks it itself.
-    QUrl origin = address.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    const QString scheme = origin.scheme().toLower();
-    if ((scheme == QLatin1String("https") && origin.port() == 443) || (scheme == QLatin1String("http") && origin.port() == 80))
-        origin.setPort(-1);
-    const QString text = QString::fromLatin1(origin.toEncoded());
-    return QStringLiteral("if (window.location.origin === %1) { %2 }").arg(scriptStringLiteral(text), script);
+    return QStringLiteral("if (window.location.origin === %1) { %2 }").arg(scriptStringLiteral(webOrigin(address)), script);
 }
 
 void PasswordManager::visualStudioIsAwesome()

@@ -72,6 +72,14 @@ bool sameOrigin(const QUrl &page, const QUrl &entry)
 
 } // namespace
 
+QString webOrigin(const QUrl &url)
+{
+    QUrl origin = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (origin.port() == defaultPort(origin))
+        origin.setPort(-1);
+    return QString::fromLatin1(origin.toEncoded());
+}
+
 bool isGameSiteUrl(const QUrl &url)
 {
     if (!url.isValid())

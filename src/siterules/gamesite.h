@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QUrl;
 class QWebEnginePage;
 
@@ -11,6 +12,10 @@ class QWebEnginePage;
 // - or exactly the scheme, host and port of an entry of BetaUrls or AdminUrls, under the same
 //   https-or-loopback rule: a plain http entry loads, but its pages are not the game site.
 bool isGameSiteUrl(const QUrl &url);
+
+// The address's web origin as a page's location.origin writes it: scheme, host and the port only
+// where it is not the scheme's default ("https://www.corsairgale.com", "http://127.0.0.1:18765").
+QString webOrigin(const QUrl &url);
 
 // The address that decides what a page may do. A page's address changes as soon as the launcher
 // asks it to load another one, while the document on screen stays until the new one commits (and

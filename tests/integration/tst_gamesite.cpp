@@ -11,6 +11,8 @@ private slots:
     void gameSiteUrl();
     void internalGamePage_data();
     void internalGamePage();
+    void webOrigin_data();
+    void webOrigin();
 };
 
 void TestGameSite::gameSiteUrl_data()
@@ -147,6 +149,26 @@ void TestGameSite::internalGamePage()
     config.setBetaUrls({});
     config.setAdminUrls({});
     QCOMPARE(isInternalGamePage(QUrl(url)), expected);
+}
+
+void TestGameSite::webOrigin_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("origin");
+
+    QTest::newRow("https") << "https://www.corsairgale.com/login?x=1#f" << "https://www.corsairgale.com";
+    QTest::newRow("https, its default port written") << "https://www.corsairgale.com:443/" << "https://www.corsairgale.com";
+    QTest::newRow("http, its default port written") << "http://127.0.0.1:80/" << "http://127.0.0.1";
+    QTest::newRow("another port") << "http://127.0.0.1:18765/start" << "http://127.0.0.1:18765";
+    QTest::newRow("user info") << "https://player:secret@www.corsairgale.com/" << "https://www.corsairgale.com";
+    QTest::newRow("host letter case") << "https://WWW.CorsairGale.com/" << "https://www.corsairgale.com";
+}
+
+void TestGameSite::webOrigin()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, origin);
+    QCOMPARE(::webOrigin(QUrl(url)), origin);
 }
 
 QTEST_GUILESS_MAIN(TestGameSite)
