@@ -5,6 +5,7 @@
 #include "app/startupwarmup.h"
 #include "app/updatecheck.h"
 #include "config/launcherconfig.h"
+#include "flashplayer/flashplayerscheme.h"
 #include "login/passwordmanager.h"
 #include "siterules/urlinterceptor.h"
 #include "tracking/tracking.h"
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
     arguments.appendSwitches(browserParameters);
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    FlashPlayerScheme::registerScheme();
     QApplication app(arguments.count(), arguments.data());
     singleInstance.listen();
     // The window is gone at once, the process ends a moment later: a start in between must not be

@@ -3,8 +3,11 @@
 #include "browser/dialogs.h"
 #include "browser/passworddialogform.h"
 #include "browser/pagepermissions.h"
+#include "platform/systembrowser.h"
+#include "siterules/urlinterceptor.h"
 
 #include <QAuthenticator>
+#include <QDebug>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,8 +38,23 @@ bool WebPage::takeUserGesture(qint64 withinMs)
     return recent;
 }
 
-void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &)
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                       const QString &sourceID)
 {
+    if (m_loggedConsoleSource.isEmpty() || level == InfoMessageLevel || !sourceID.startsWith(m_loggedConsoleSource))
+        return;
+    qWarning().noquote() << m_consoleLogLabel << message.left(500) << QStringLiteral("(%1:%2)").arg(sourceID).arg(lineNumber);
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    // The interceptor would send the address to the player's browser too, but only after the
+    // page had started to leave: the game on screen would give way to an error page.
+    if (isMainFrame && type == NavigationTypeLinkClicked && URLInterceptor::VXRequestInterceptor::isExternalUrl(url)) {
+        SystemBrowser::open(url);
+        return false;
+    }
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
 bool WebPage::certificateError(const QWebEngineCertificateError &)

@@ -19,6 +19,13 @@ public:
 
     // A click, key press or touch of the player in the page's view (told by the view).
     void noteUserGesture() { m_lastUserGesture.start(); }
+    // Console warnings and errors of scripts loaded from under this address go to the log; the
+    // site's own console stays out of it.
+    void logConsoleMessagesFrom(const QString &sourcePrefix, const QString &logLabel)
+    {
+        m_loggedConsoleSource = sourcePrefix;
+        m_consoleLogLabel = logLabel;
+    }
     // Whether the player acted in the page within the last withinMs; a gesture counts once, so
     // one click lets the page do one thing that needs the player.
     bool takeUserGesture(qint64 withinMs);
@@ -27,6 +34,7 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceID) override;
     bool certificateError(const QWebEngineCertificateError &error) override;
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 
 private slots:
     void handleAuthenticationRequired(const QUrl &requestUrl, QAuthenticator *auth);
@@ -35,5 +43,7 @@ private slots:
 
 private:
     QUrl m_hoveredUrl;
+    QString m_loggedConsoleSource;
+    QString m_consoleLogLabel;
     QElapsedTimer m_lastUserGesture;
 };

@@ -2,6 +2,9 @@
 
 #include "browser/webpage.h"
 #include "config/launcherconfig.h"
+#include "flashplayer/flashplayerfiles.h"
+#include "flashplayer/flashplayerscheme.h"
+#include "flashplayer/flashplayerscript.h"
 #include "integration/downloadhandoff.h"
 #include "integration/pagebridge.h"
 
@@ -11,6 +14,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 
 namespace {
 
@@ -77,6 +81,16 @@ WebPage *createWebPage(QWidget *parent, PasswordManager *credentials)
     insertScript(scripts, QStringLiteral("qwebchannel.js"), channelScript, QWebEngineScript::DocumentCreation);
     insertScript(scripts, QStringLiteral("documentcreation.js"), kMarkerScript, QWebEngineScript::DocumentCreation);
     insertScript(scripts, QStringLiteral("documentready.js"), kLoginFormScript, QWebEngineScript::DocumentReady);
+    if (FlashPlayerFiles::isAvailable()) {
+        FlashPlayerScheme::install(profile);
+        // Frames too: the game's client may sit in a frame of the game's own site.
+        insertScript(scripts, QStringLiteral("flashplayer.js"), FlashPlayerScript::source(),
+                     QWebEngineScript::DocumentCreation, true);
+        page->logConsoleMessagesFrom(FlashPlayerScheme::baseUrl().toString(), QStringLiteral("Flash player:"));
+    }
+    // Without this the engine holds back a game's sound (and the Flash player shows a play button)
+    // until the player clicks.
+    page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     auto *channel = new QWebChannel(page);
     page->setWebChannel(channel);
     // Each page gets its own bridge that knows which page calls it, so that only the game's
@@ -85,14 +99,15 @@ WebPage *createWebPage(QWidget *parent, PasswordManager *credentials)
     return page;
 }
 
-void insertScript(QWebEngineScriptCollection *scripts, const QString &name, const QString &source, int injectionPoint)
+void insertScript(QWebEngineScriptCollection *scripts, const QString &name, const QString &source, int injectionPoint,
+                  bool runsOnSubFrames)
 {
     QWebEngineScript script;
     script.setSourceCode(source);
     script.setName(name);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setInjectionPoint(QWebEngineScript::InjectionPoint(injectionPoint));
-    script.setRunsOnSubFrames(false);
+    script.setRunsOnSubFrames(runsOnSubFrames);
 
     // A script inserted twice would run twice per document.
     const QList<QWebEngineScript> existing = scripts->findScripts(name);

@@ -9,8 +9,10 @@ class WebPage;
 
 // The only way tabs get their pages: sets the launcher's user agent on the default profile, gives
 // the new page the launcher's scripts and publishes the bridge "jshelper", answered by the given
-// credentials, on the page's web channel.
+// credentials, on the page's web channel. Where the Flash player is bundled, the page's documents
+// get the script that plays the game site's Flash content.
 WebPage *createWebPage(QWidget *parent, PasswordManager *credentials);
 
-void insertScript(QWebEngineScriptCollection *scripts, const QString &name, const QString &source, int injectionPoint);
+void insertScript(QWebEngineScriptCollection *scripts, const QString &name, const QString &source, int injectionPoint,
+                  bool runsOnSubFrames = false);
 QString loadWebChannelScript(const QString &path);

@@ -57,17 +57,16 @@ QT_WARNING_POP
 
 // GameURL names a port only where the site is not on the default one; without one, the page must
 // be on the default port of its own scheme (the site may move the player from http to https).
-bool gamePortMatches(const QUrl &page, const QUrl &game)
+bool gamePortMatches(const QUrl &page, int gamePort)
 {
-    if (game.port() != -1)
-        return effectivePort(page) == game.port();
+    if (gamePort != -1)
+        return effectivePort(page) == gamePort;
     return effectivePort(page) == defaultPort(page);
 }
 
-bool sameOrigin(const QUrl &page, const QUrl &entry)
+QString asciiHost(const QUrl &url)
 {
-    return !entry.host().isEmpty() && page.scheme().toLower() == entry.scheme().toLower()
-        && page.host().toLower() == entry.host().toLower() && effectivePort(page) == effectivePort(entry);
+    return url.host(QUrl::FullyEncoded).toLower();
 }
 
 } // namespace
@@ -80,42 +79,52 @@ QString webOrigin(const QUrl &url)
     return QString::fromLatin1(origin.toEncoded());
 }
 
+GameSiteScope gameSiteScope()
+{
+    GameSiteScope scope;
+    const GameConfig &config = LauncherConfig::instance()->gameConfig;
+    for (const QStringList &list : {config.betaUrls(), config.adminUrls()}) {
+        for (const QString &address : list) {
+            const QUrl entry = QUrl::fromUserInput(address);
+            if (!entry.host().isEmpty())
+                scope.exactOrigins.append(webOrigin(entry));
+        }
+    }
+    const QString configured = config.gameUrl();
+    if (configured.trimmed().isEmpty())
+        return scope;
+    const QUrl game = QUrl::fromUserInput(configured);
+    scope.host = asciiHost(game);
+    if (scope.host.isEmpty())
+        return scope;
+    scope.port = game.port();
+    scope.domain = QString::fromLatin1(QUrl::toAce(registrableDomain(game)));
+    return scope;
+}
+
 bool isGameSiteUrl(const QUrl &url)
 {
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
-    const QString host = url.host().toLower();
+    const QString host = asciiHost(url);
     if (host.isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
 
     // A page delivered over plain http can be replaced by anyone on the way; only the player's own
     // machine is trusted without TLS, whatever list names the address.
-    if (scheme != QLatin1String("https") && !isLoopbackHost(host))
+    if (scheme != QLatin1String("https") && !isLoopbackHost(url.host().toLower()))
         return false;
 
-    const GameConfig &config = LauncherConfig::instance()->gameConfig;
-
+    const GameSiteScope scope = gameSiteScope();
     // Beta and admin entries name exactly the origin they stand for.
-    const QStringList lists[] = {config.betaUrls(), config.adminUrls()};
-    for (const QStringList &list : lists) {
-        for (const QString &address : list) {
-            if (sameOrigin(url, QUrl::fromUserInput(address)))
-                return true;
-        }
-    }
-
-    const QString configured = config.gameUrl();
-    if (configured.trimmed().isEmpty())
-        return false;
-    const QUrl game = QUrl::fromUserInput(configured);
-    const QString gameHost = game.host().toLower();
-    if (gameHost.isEmpty() || !gamePortMatches(url, game))
-        return false;
-    if (host == gameHost)
+    if (scope.exactOrigins.contains(webOrigin(url)))
         return true;
-    const QString domain = registrableDomain(game);
-    return !domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain));
+    if (scope.host.isEmpty() || !gamePortMatches(url, scope.port))
+        return false;
+    if (host == scope.host)
+        return true;
+    return !scope.domain.isEmpty() && (host == scope.domain || host.endsWith(QLatin1Char('.') + scope.domain));
 }
 
 QUrl pageTrustAddress(const QWebEnginePage *page)

@@ -1,8 +1,21 @@
 #pragma once
 
-class QString;
+#include <QString>
+#include <QStringList>
+
 class QUrl;
 class QWebEnginePage;
+
+// What isGameSiteUrl checks, as data: handed to code that must apply the same rule elsewhere
+// (inside a page, before its own scripts run). Host names in ASCII (punycode), lower case.
+struct GameSiteScope
+{
+    QStringList exactOrigins; // BetaUrls and AdminUrls entries that may hold game pages, as web origins
+    QString host;             // GameURL's host; empty: no game site
+    QString domain;           // its registrable domain; empty: the host stands only for itself
+    int port = -1;            // GameURL's port, -1: the page's own scheme's default port
+};
+GameSiteScope gameSiteScope();
 
 // Whether an address belongs to the game's own site, the only pages that may use the credential
 // and identity functions of the page bridge:

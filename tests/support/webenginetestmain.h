@@ -1,5 +1,7 @@
 #pragma once
 
+#include "flashplayer/flashplayerscheme.h"
+
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QtTest>
@@ -10,6 +12,7 @@
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
+        FlashPlayerScheme::registerScheme();                                                       \
         QApplication app(argc, argv);                                                              \
         /* Xvfb runs without a window manager: focus requests on unmapped windows fail there. */  \
         QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xcb.warning=false"));              \

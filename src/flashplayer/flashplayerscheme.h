@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QUrl>
+#include <QWebEngineUrlSchemeHandler>
+
+class QWebEngineProfile;
+
+// Serves the bundled Flash player's files to the game site's pages under launcher://flashplayer/:
+// the files never travel over the network, and nothing but those files answers there.
+class FlashPlayerScheme : public QWebEngineUrlSchemeHandler
+{
+    Q_OBJECT
+public:
+    // Must run before the application object exists.
+    static void registerScheme();
+    // Sets a handler on the profile once; does nothing when the player is not available.
+    static void install(QWebEngineProfile *profile);
+    static QUrl baseUrl();
+    // The served file an address names, empty for anything else.
+    static QString servedName(const QUrl &url);
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+
+private:
+    explicit FlashPlayerScheme(QObject *parent);
+};

@@ -1,0 +1,500 @@
+#include "browser/tabwidget.h"
+#include "browser/webview.h"
+#include "config/launcherconfig.h"
+#include "flashplayer/flashplayerfiles.h"
+#include "flashplayer/flashplayerscheme.h"
+#include "flashplayer/flashplayerscript.h"
+#include "login/passwordmanager.h"
+#include "siterules/gamesite.h"
+#include "siterules/urlinterceptor.h"
+#include "tracking/tracking.h"
+#include "window/launcherwindow.h"
+
+#include "generatedswf.h"
+#include "logcapture.h"
+#include "loopbackhttpserver.h"
+#include "pageinput.h"
+#include "standindesktop.h"
+#include "testsettings.h"
+#include "toplevelwidgets.h"
+#include "webenginetestmain.h"
+
+#include <QFileInfo>
+#include <QScreen>
+#include <QUrlQuery>
+#include <QWindow>
+#include <QtTest>
+
+#include <memory>
+
+using Response = LoopbackHttpServer::Response;
+
+namespace {
+
+// The generated test movie: its stage in kStage, a rectangle in kBox over 10-40 % of each side.
+const QColor kStage(0x00, 0xa0, 0x50);
+const QColor kBox(0xc0, 0x20, 0x70);
+const QSize kMovieSize(400, 300);
+
+const QByteArray kMovieFrameReport = R"(
+<script>
+  // What this document's own scripts see, for a page that embeds it as a frame.
+  window.addEventListener('load', function () {
+    parent.postMessage({flash: !!navigator.plugins.namedItem('Shockwave Flash')}, '*');
+  });
+</script>)";
+
+QByteArray moviePage(const QByteArray &tag, const QByteArray &movie = "/colours.swf")
+{
+    QByteArray embed;
+    if (tag == "embed")
+        embed = "<embed type=\"application/x-shockwave-flash\" src=\"" + movie + "\" width=\"400\" height=\"300\">";
+    else if (tag == "classid")
+        embed = "<object classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" width=\"400\" height=\"300\">"
+                "<param name=\"movie\" value=\"" + movie + "\"></object>";
+    else
+        embed = "<object type=\"application/x-shockwave-flash\" data=\"" + movie + "\" width=\"400\" height=\"300\">"
+                "<param name=\"allowScriptAccess\" value=\"always\"></object>";
+    return "<!DOCTYPE html><html><head><style>body{margin:0;background:#fff}</style></head><body>" + embed
+        + kMovieFrameReport + "</body></html>";
+}
+
+// How sites embed Flash: detect the plug-in and its version first, and only then write the
+// movie into the page; without a plug-in they show a text instead.
+const QByteArray kDetectingPage = R"(<!DOCTYPE html><html><head><style>body{margin:0;background:#fff}</style>
+<script>
+  var description = navigator.plugins['Shockwave Flash'] && navigator.plugins['Shockwave Flash'].description;
+  var mimeType = navigator.mimeTypes['application/x-shockwave-flash'];
+  var version = description ? parseInt(description.replace(/^.*?(\d+)\..*$/, '$1'), 10) : 0;
+  window.detected = !!(mimeType && mimeType.enabledPlugin) && version >= 9;
+</script></head><body><div id="game">Get Flash to play</div>
+<script>
+  if (window.detected) {
+    var movie = document.createElement('object');
+    movie.setAttribute('type', 'application/x-shockwave-flash');
+    movie.setAttribute('data', '/colours.swf');
+    movie.setAttribute('width', '400');
+    movie.setAttribute('height', '300');
+    var place = document.getElementById('game');
+    place.parentNode.replaceChild(movie, place);
+  }
+</script></body></html>)";
+
+QByteArray framingPage(const QUrl &frame)
+{
+    return "<!DOCTYPE html><html><head><style>body{margin:0;background:#fff}iframe{border:0;display:block}</style>"
+           "<script>window.frameReports = []; window.addEventListener('message', function (e) {"
+           " window.frameReports.push(e.data); });</script></head><body>"
+           "<iframe src=\"" + frame.toEncoded() + "\" width=\"420\" height=\"320\"></iframe></body></html>";
+}
+
+const QByteArray kPlainPage = "<!DOCTYPE html><html><body><p>The harbour</p></body></html>";
+
+bool sameColour(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8;
+}
+
+} // namespace
+
+class TestFlashPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void schemeNamesOnlyTheBundledFiles_data();
+    void schemeNamesOnlyTheBundledFiles();
+    void gameSitePagePlaysTheMovie_data();
+    void gameSitePagePlaysTheMovie();
+    void foreignPlacesGetNothing_data();
+    void foreignPlacesGetNothing();
+    void onlyGamePagesMayLoadThePlayerFiles_data();
+    void onlyGamePagesMayLoadThePlayerFiles();
+    void pageScriptAgreesWithTheGameSiteRule_data();
+    void pageScriptAgreesWithTheGameSiteRule();
+    void pageWithoutFlashContentDoesNotLoadThePlayer();
+    void movieLinksFollowTheLinkRules_data();
+    void movieLinksFollowTheLinkRules();
+    void playerErrorsReachTheLog();
+
+private:
+    WebView *loadInTab(const QUrl &url);
+    QColor colourAt(WebView *view, const QPoint &pagePoint);
+    bool waitForColour(WebView *view, const QPoint &pagePoint, const QColor &colour, int timeoutMs);
+
+    std::unique_ptr<TestSettings> m_settings;
+    StandInDesktop m_desktop;
+    LoopbackHttpServer m_server;
+    QObject m_interceptorOwner;
+    PasswordManager m_credentials;
+    std::unique_ptr<LauncherWindow> m_window;
+    QByteArray m_colours;
+};
+
+void TestFlashPlayer::initTestCase()
+{
+    QVERIFY(m_desktop.isValid());
+    m_settings = std::make_unique<TestSettings>(QStringLiteral("Veltrix GmbH"), QStringLiteral("FlashPlayerTest"));
+    m_colours = generatedSwf(QStringLiteral("colours"));
+    QVERIFY(!m_colours.isEmpty());
+    const QByteArray shopLink = generatedSwf(QStringLiteral("geturl"),
+                                             {QStringLiteral("--url"), QStringLiteral("https://shop.veltrix.com/offer"),
+                                              QStringLiteral("--target"), QStringLiteral("_self")});
+    const QByteArray shopClick = generatedSwf(QStringLiteral("geturl"),
+                                              {QStringLiteral("--url"), QStringLiteral("https://shop.veltrix.com/offer"),
+                                               QStringLiteral("--target"), QStringLiteral("_blank"), QStringLiteral("--on-click")});
+    QVERIFY(!shopLink.isEmpty() && !shopClick.isEmpty());
+
+    m_server.setHandler([this, shopLink, shopClick](const LoopbackHttpServer::Request &request) {
+        const QUrlQuery query(QUrl(QString::fromLatin1(request.target)));
+        const QString path = request.path;
+        if (path == QLatin1String("/colours.swf"))
+            return Response::text(m_colours, "application/x-shockwave-flash");
+        if (path == QLatin1String("/shoplink.swf"))
+            return Response::text(shopLink, "application/x-shockwave-flash");
+        if (path == QLatin1String("/shopclick.swf"))
+            return Response::text(shopClick, "application/x-shockwave-flash");
+        if (path == QLatin1String("/broken.swf"))
+            return Response::text("FWS\x08 this is not a movie", "application/x-shockwave-flash");
+        if (path == QLatin1String("/movie"))
+            return Response::html(moviePage(query.queryItemValue(QStringLiteral("tag")).toLatin1(),
+                                            query.queryItemValue(QStringLiteral("swf")).toLatin1().isEmpty()
+                                                ? QByteArray("/colours.swf")
+                                                : query.queryItemValue(QStringLiteral("swf")).toLatin1()));
+        if (path == QLatin1String("/detect"))
+            return Response::html(kDetectingPage);
+        if (path == QLatin1String("/frame"))
+            return Response::html(framingPage(QUrl(query.queryItemValue(QStringLiteral("src"), QUrl::FullyDecoded))));
+        return Response::html(kPlainPage);
+    });
+    QVERIFY(m_server.listen());
+    GameConfig &config = LauncherConfig::instance()->gameConfig;
+    config.setGameUrl(m_server.url(QStringLiteral("/")).toString());
+    config.setDdnaUrl(QString());
+    URLInterceptor::VXRequestInterceptor::install(&m_interceptorOwner);
+}
+
+void TestFlashPlayer::init()
+{
+    m_window = std::make_unique<LauncherWindow>(&m_credentials);
+    QVERIFY(showExposed(m_window.get(), QSize(900, 700)));
+    m_desktop.clear();
+}
+
+void TestFlashPlayer::cleanup()
+{
+    m_window.reset();
+}
+
+void TestFlashPlayer::cleanupTestCase()
+{
+    Tracking::instance()->shutdown();
+}
+
+WebView *TestFlashPlayer::loadInTab(const QUrl &url)
+{
+    WebView *view = m_window->currentTab();
+    if (!view || !PageInput::load(view->page(), url))
+        return nullptr;
+    return view;
+}
+
+QColor TestFlashPlayer::colourAt(WebView *view, const QPoint &pagePoint)
+{
+    // What the X server shows, as the player sees it; the engine draws outside the widget tree.
+    QWindow *window = m_window->windowHandle();
+    const QPoint inWindow = view->mapTo(m_window.get(), pagePoint);
+    const QImage image = window->screen()->grabWindow(m_window->winId(), inWindow.x(), inWindow.y(), 1, 1).toImage();
+    return image.isNull() ? QColor() : image.pixelColor(0, 0);
+}
+
+bool TestFlashPlayer::waitForColour(WebView *view, const QPoint &pagePoint, const QColor &colour, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return sameColour(colourAt(view, pagePoint), colour); }, timeoutMs);
+}
+
+void TestFlashPlayer::schemeNamesOnlyTheBundledFiles_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("served");
+
+    const QString base = FlashPlayerScheme::baseUrl().toString();
+    QTest::newRow("player script") << base + QStringLiteral("ruffle.js") << true;
+    for (const QString &name : FlashPlayerFiles::servedNames())
+        QTest::newRow(qPrintable(name)) << base + name << true;
+    QTest::newRow("licence beside the files") << base + QStringLiteral("LICENSE_MIT") << false;
+    QTest::newRow("folder") << base << false;
+    QTest::newRow("up and back") << base + QStringLiteral("../flashplayer/ruffle.js") << false;
+    QTest::newRow("encoded slash") << base + QStringLiteral("%2E%2E%2Fruffle.js") << false;
+    QTest::newRow("query") << base + QStringLiteral("ruffle.js?v=1") << false;
+    QTest::newRow("other host") << QStringLiteral("launcher://other/ruffle.js") << false;
+    QTest::newRow("port") << QStringLiteral("launcher://flashplayer:8080/ruffle.js") << false;
+    QTest::newRow("user") << QStringLiteral("launcher://me@flashplayer/ruffle.js") << false;
+    QTest::newRow("other scheme") << QStringLiteral("https://flashplayer/ruffle.js") << false;
+    QTest::newRow("case") << base + QStringLiteral("Ruffle.js") << false;
+    QTest::newRow("sub folder") << base + QStringLiteral("x/ruffle.js") << false;
+}
+
+void TestFlashPlayer::schemeNamesOnlyTheBundledFiles()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, served);
+    if (!FlashPlayerFiles::isBuiltIn()) {
+        QVERIFY(FlashPlayerScheme::servedName(QUrl(address)).isEmpty());
+        return;
+    }
+    const QString name = FlashPlayerScheme::servedName(QUrl(address));
+    QCOMPARE(!name.isEmpty(), served);
+    if (served) {
+        QVERIFY(FlashPlayerFiles::servedNames().contains(name));
+        QVERIFY(QFileInfo(FlashPlayerFiles::folder() + QLatin1Char('/') + name).isFile());
+    }
+}
+
+void TestFlashPlayer::gameSitePagePlaysTheMovie_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QPoint>("movieOrigin");
+
+    QTest::newRow("object") << QStringLiteral("/movie?tag=object") << QPoint(0, 0);
+    QTest::newRow("embed") << QStringLiteral("/movie?tag=embed") << QPoint(0, 0);
+    QTest::newRow("object by class id") << QStringLiteral("/movie?tag=classid") << QPoint(0, 0);
+    QTest::newRow("written after detecting Flash") << QStringLiteral("/detect") << QPoint(0, 0);
+    const QString frame = m_server.url(QStringLiteral("/movie")).toString() + QStringLiteral("?tag=object");
+    QTest::newRow("in a frame of the game site")
+        << QStringLiteral("/frame?src=") + QString::fromLatin1(QUrl::toPercentEncoding(frame)) << QPoint(0, 0);
+}
+
+void TestFlashPlayer::gameSitePagePlaysTheMovie()
+{
+    QFETCH(QString, path);
+    QFETCH(QPoint, movieOrigin);
+
+    WebView *view = loadInTab(QUrl(m_server.url(QStringLiteral("/")).toString() + path.mid(1)));
+    QVERIFY(view);
+    const QPoint stage = movieOrigin + QPoint(kMovieSize.width() * 3 / 4, kMovieSize.height() * 3 / 4);
+    const QPoint box = movieOrigin + QPoint(kMovieSize.width() / 4, kMovieSize.height() / 4);
+    if (!FlashPlayerFiles::isAvailable()) {
+        // Built without the player: the page is told the truth and nothing plays.
+        QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("!!navigator.plugins.namedItem('Shockwave Flash')")), QVariant(false));
+        QTest::qWait(1500);
+        QVERIFY(!sameColour(colourAt(view, stage), kStage));
+        return;
+    }
+    QVERIFY2(waitForColour(view, stage, kStage, 20000), qPrintable(colourAt(view, stage).name()));
+    QVERIFY2(waitForColour(view, box, kBox, 2000), qPrintable(colourAt(view, box).name()));
+    // The page around the movie keeps its own colour.
+    QCOMPARE(colourAt(view, movieOrigin + QPoint(kMovieSize.width() + 40, 10)).name(), QStringLiteral("#ffffff"));
+}
+
+void TestFlashPlayer::foreignPlacesGetNothing_data()
+{
+    QTest::addColumn<QUrl>("page");
+    QTest::addColumn<bool>("framed");
+
+    const QUrl foreignMovie = m_server.url(QStringLiteral("/movie"), QStringLiteral("localhost"));
+    QUrl foreignObject = foreignMovie;
+    foreignObject.setQuery(QStringLiteral("tag=object"));
+    QTest::newRow("foreign page") << foreignObject << false;
+
+    QUrl gameFrameInForeignPage = m_server.url(QStringLiteral("/frame"), QStringLiteral("localhost"));
+    QUrl gameMovie = m_server.url(QStringLiteral("/movie"));
+    gameMovie.setQuery(QStringLiteral("tag=object"));
+    gameFrameInForeignPage.setQuery(QStringLiteral("src=") + QString::fromLatin1(QUrl::toPercentEncoding(gameMovie.toString())));
+    QTest::newRow("game frame in a foreign page") << gameFrameInForeignPage << true;
+
+    QUrl foreignFrameInGamePage = m_server.url(QStringLiteral("/frame"));
+    foreignFrameInGamePage.setQuery(QStringLiteral("src=") + QString::fromLatin1(QUrl::toPercentEncoding(foreignObject.toString())));
+    QTest::newRow("foreign frame in a game page") << foreignFrameInGamePage << true;
+}
+
+void TestFlashPlayer::foreignPlacesGetNothing()
+{
+    QFETCH(QUrl, page);
+    QFETCH(bool, framed);
+
+    LogCapture log;
+    WebView *view = loadInTab(page);
+    QVERIFY(view);
+    if (framed) {
+        QVERIFY(QTest::qWaitFor([view] {
+            return PageInput::evaluate(view->page(), QStringLiteral("window.frameReports.length")).toInt() == 1;
+        }, 10000));
+        QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("window.frameReports[0].flash")), QVariant(false));
+    } else {
+        QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("!!navigator.plugins.namedItem('Shockwave Flash')")), QVariant(false));
+        QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("typeof window.RufflePlayer")), QVariant(QStringLiteral("undefined")));
+    }
+    // Long enough for the movie to show on a game page (the player starts from local files).
+    QTest::qWait(4000);
+    QVERIFY(!sameColour(colourAt(view, QPoint(300, 225)), kStage));
+    // Nothing even asked for the player's files.
+    QCOMPARE(log.countStartingWith(QStringLiteral("Flash player:")), 0);
+}
+
+void TestFlashPlayer::onlyGamePagesMayLoadThePlayerFiles_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("game page, player script") << QStringLiteral("127.0.0.1") << QStringLiteral("ruffle.js") << true;
+    QTest::newRow("game page, licence") << QStringLiteral("127.0.0.1") << QStringLiteral("LICENSE_MIT") << false;
+    QTest::newRow("game page, unknown name") << QStringLiteral("127.0.0.1") << QStringLiteral("player.js") << false;
+    QTest::newRow("foreign page, player script") << QStringLiteral("localhost") << QStringLiteral("ruffle.js") << false;
+}
+
+void TestFlashPlayer::onlyGamePagesMayLoadThePlayerFiles()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, file);
+    QFETCH(bool, answered);
+    if (!FlashPlayerFiles::isAvailable())
+        QSKIP("built without the Flash player: the launcher serves nothing");
+
+    WebView *view = loadInTab(m_server.url(QStringLiteral("/plain"), host));
+    QVERIFY(view);
+    const QString url = FlashPlayerScheme::baseUrl().toString() + file;
+    // The same request the player makes for its WebAssembly.
+    const QString script = QStringLiteral(
+        "new Promise(function (resolve) { var r = new XMLHttpRequest(); r.open('GET', '%1');"
+        " r.responseType = 'arraybuffer';"
+        " r.onload = function () { resolve(r.response ? r.response.byteLength : -1); };"
+        " r.onerror = function () { resolve(-1); }; r.send(); })").arg(url);
+    PageInput::evaluate(view->page(), QStringLiteral("window.answer = undefined; (%1).then(function (n) { window.answer = n; })").arg(script));
+    QVERIFY(QTest::qWaitFor([view] {
+        return PageInput::evaluate(view->page(), QStringLiteral("window.answer !== undefined")).toBool();
+    }, 10000));
+    const qint64 size = PageInput::evaluate(view->page(), QStringLiteral("window.answer")).toLongLong();
+    if (answered)
+        QCOMPARE(size, QFileInfo(FlashPlayerFiles::folder() + QLatin1Char('/') + file).size());
+    else
+        QCOMPARE(size, qint64(-1));
+}
+
+void TestFlashPlayer::pageScriptAgreesWithTheGameSiteRule_data()
+{
+    QTest::addColumn<QString>("gameUrl");
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QStringList>("ancestors");
+
+    const QString site = QStringLiteral("https://www.corsairgale.com/");
+    const QStringList none;
+    QTest::newRow("game host") << site << QStringLiteral("https://www.corsairgale.com") << none;
+    QTest::newRow("registrable domain") << site << QStringLiteral("https://corsairgale.com") << none;
+    QTest::newRow("subdomain") << site << QStringLiteral("https://play.eu.corsairgale.com") << none;
+    QTest::newRow("plain http") << site << QStringLiteral("http://www.corsairgale.com") << none;
+    QTest::newRow("other port") << site << QStringLiteral("https://www.corsairgale.com:8443") << none;
+    QTest::newRow("name ends alike") << site << QStringLiteral("https://evilcorsairgale.com") << none;
+    QTest::newRow("domain inside a foreign one") << site << QStringLiteral("https://corsairgale.com.example.net") << none;
+    QTest::newRow("beta entry") << site << QStringLiteral("https://dev.corsairgale.veltrix-internal.net") << none;
+    QTest::newRow("beta entry's sibling") << site << QStringLiteral("https://x.corsairgale.veltrix-internal.net") << none;
+    QTest::newRow("opaque origin") << site << QStringLiteral("null") << none;
+    QTest::newRow("game frame in game page") << site << QStringLiteral("https://play.corsairgale.com")
+                                             << QStringList{QStringLiteral("https://www.corsairgale.com")};
+    QTest::newRow("game frame in foreign page") << site << QStringLiteral("https://play.corsairgale.com")
+                                                << QStringList{QStringLiteral("https://www.corsairgale.com"), QStringLiteral("https://example.net")};
+    QTest::newRow("public suffix host") << QStringLiteral("https://corsairgale.github.io/") << QStringLiteral("https://other.github.io") << none;
+    QTest::newRow("public suffix host itself") << QStringLiteral("https://corsairgale.github.io/") << QStringLiteral("https://corsairgale.github.io") << none;
+    QTest::newRow("country suffix") << QStringLiteral("https://www.corsairgale.co.uk/") << QStringLiteral("https://shop.corsairgale.co.uk") << none;
+    QTest::newRow("country suffix, foreign") << QStringLiteral("https://www.corsairgale.co.uk/") << QStringLiteral("https://other.co.uk") << none;
+    QTest::newRow("international name") << QStringLiteral("https://www.spielbär.de/") << QStringLiteral("https://play.xn--spielbr-9wa.de") << none;
+    QTest::newRow("loopback game") << QStringLiteral("http://127.0.0.1:8765/") << QStringLiteral("http://127.0.0.1:8765") << none;
+    QTest::newRow("loopback other port") << QStringLiteral("http://127.0.0.1:8765/") << QStringLiteral("http://127.0.0.1:8766") << none;
+    QTest::newRow("loopback by name") << QStringLiteral("http://127.0.0.1:8765/") << QStringLiteral("http://localhost:8765") << none;
+    QTest::newRow("localhost game") << QStringLiteral("http://localhost:8765/") << QStringLiteral("http://localhost:8765") << none;
+}
+
+void TestFlashPlayer::pageScriptAgreesWithTheGameSiteRule()
+{
+    QFETCH(QString, gameUrl);
+    QFETCH(QString, origin);
+    QFETCH(QStringList, ancestors);
+
+    GameConfig &config = LauncherConfig::instance()->gameConfig;
+    const QString ownGameUrl = config.gameUrl();
+    config.setGameUrl(gameUrl);
+    bool expected = isGameSiteUrl(QUrl(origin));
+    for (const QString &ancestor : ancestors)
+        expected = expected && isGameSiteUrl(QUrl(ancestor));
+    const QString call = FlashPlayerScript::call(QStringLiteral("'%1'").arg(origin),
+                                                 QStringLiteral("['%1']").arg(ancestors.join(QStringLiteral("', '"))).replace(QStringLiteral("['']"), QStringLiteral("[]")));
+    config.setGameUrl(ownGameUrl);
+
+    // A fresh document for each answer: the script changes the page it says yes to.
+    WebView *view = loadInTab(m_server.url(QStringLiteral("/plain"), QStringLiteral("localhost")));
+    QVERIFY(view);
+    QCOMPARE(PageInput::answerOf(view->page(), call), QVariant(expected));
+}
+
+void TestFlashPlayer::pageWithoutFlashContentDoesNotLoadThePlayer()
+{
+    WebView *view = loadInTab(m_server.url(QStringLiteral("/plain")));
+    QVERIFY(view);
+    // Detection sees Flash on every game page, but the player itself comes only with a movie.
+    QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("!!navigator.plugins.namedItem('Shockwave Flash')")),
+             QVariant(FlashPlayerFiles::isAvailable()));
+    PageInput::evaluate(view->page(), QStringLiteral("var p = document.createElement('p'); p.innerHTML = '<b>news</b>';"
+                                                     " document.body.appendChild(p);"));
+    QTest::qWait(500);
+    QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("typeof window.RufflePlayer")), QVariant(QStringLiteral("undefined")));
+    QCOMPARE(PageInput::answerOf(view->page(),
+                                 QStringLiteral("performance.getEntriesByType('resource').filter(function (e) {"
+                                                " return e.name.indexOf('launcher:') === 0; }).length")),
+             QVariant(0));
+}
+
+void TestFlashPlayer::movieLinksFollowTheLinkRules_data()
+{
+    QTest::addColumn<QString>("movie");
+    QTest::addColumn<bool>("click");
+
+    QTest::newRow("getURL into the page") << QStringLiteral("/shoplink.swf") << false;
+    QTest::newRow("getURL into a new window on a click") << QStringLiteral("/shopclick.swf") << true;
+}
+
+void TestFlashPlayer::movieLinksFollowTheLinkRules()
+{
+    QFETCH(QString, movie);
+    QFETCH(bool, click);
+    if (!FlashPlayerFiles::isAvailable())
+        QSKIP("built without the Flash player: no movie runs");
+
+    QUrl address = m_server.url(QStringLiteral("/movie"));
+    address.setQuery(QUrlQuery{{QStringLiteral("tag"), QStringLiteral("object")}, {QStringLiteral("swf"), movie}});
+    WebView *view = loadInTab(address);
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitFor([view] {
+        return PageInput::evaluate(view->page(), QStringLiteral("!!document.querySelector('ruffle-object')")).toBool();
+    }, 15000));
+    if (click) {
+        QTest::qWait(1500);  // the movie's first frame has set up its listener
+        PageInput::click(view, QPoint(200, 150));
+    }
+    QVERIFY(m_desktop.waitForOpened(1, 20000));
+    QCOMPARE(m_desktop.opened(), QStringList{QStringLiteral("https://shop.veltrix.com/offer")});
+    // The shop went to the player's browser: the game stays, no tab opened for it.
+    QTest::qWait(500);
+    QCOMPARE(m_window->tabWidget()->count(), 1);
+    QCOMPARE(m_window->currentTab()->page()->url(), address);
+}
+
+void TestFlashPlayer::playerErrorsReachTheLog()
+{
+    if (!FlashPlayerFiles::isAvailable())
+        QSKIP("built without the Flash player");
+    LogCapture log;
+    QUrl address = m_server.url(QStringLiteral("/movie"));
+    address.setQuery(QUrlQuery{{QStringLiteral("tag"), QStringLiteral("embed")}, {QStringLiteral("swf"), QStringLiteral("/broken.swf")}});
+    QVERIFY(loadInTab(address));
+    QVERIFY2(QTest::qWaitFor([&log] { return log.countStartingWith(QStringLiteral("Flash player:")) > 0; }, 20000),
+             qPrintable(log.texts().join(QLatin1Char('\n'))));
+}
+
+LAUNCHER_WEBENGINE_TEST_MAIN(TestFlashPlayer)
+#include "tst_flashplayer.moc"
