@@ -122,11 +122,6 @@ def parse_colour(value):
     return (r, g, b)
 
 
-def colour_int(colour):
-    r, g, b = parse_colour(colour)
-    return (r << 16) | (g << 8) | b
-
-
 def cstring(text):
     data = text.encode("utf-8")
     if b"\0" in data:
@@ -168,8 +163,8 @@ class Shape:
     """Closed outlines filled with one solid colour, in pixels.
 
     An outline is a list of points: the first is where it starts, (x, y) is a straight edge to
-    there, (cx, cy, x, y) a quadratic curve through the control point (cx, cy). The outline is
-    closed back to its start. Outlines of one shape should not overlap.
+    there, (cx, cy, x, y) a quadratic curve to there with the control point (cx, cy). The outline
+    is closed back to its start. Outlines of one shape should not overlap.
     """
 
     def __init__(self, colour, *outlines):
@@ -180,13 +175,12 @@ class Shape:
     def _clockwise(outline):
         # The fill is given for the right side of the edges (FillStyle1), which is the inside
         # when the outline runs clockwise on the screen (y grows downwards).
-        corners = [p[-2:] for p in outline]
-        area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(corners, corners[1:] + corners[:1]))
+        ends = [p[-2:] for p in outline]
+        area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(ends, ends[1:] + ends[:1]))
         if area >= 0:
             return outline
         # Walk back: first the closing edge, then each edge from its end to its start (a curve
         # keeps its control point).
-        ends = [p[-2:] for p in outline]
         walked_back = [ends[0], ends[-1]]
         for i in range(len(outline) - 1, 0, -1):
             walked_back.append(outline[i][:2] + ends[i - 1] if len(outline[i]) == 4 else ends[i - 1])
@@ -281,7 +275,8 @@ class Asm:
     float, bool, None for null, UNDEFINED) or Var paths.
     """
 
-    # Actions without operands.
+    # Actions without operands, each a method of its name (below the class). The three actions
+    # whose names the usual sequences take end in _op.
     SIMPLE = {
         "next_frame": 0x04, "prev_frame": 0x05, "play": 0x06, "stop": 0x07,
         "subtract": 0x0B, "multiply": 0x0C, "divide": 0x0D, "not_": 0x12, "pop": 0x17,
@@ -298,16 +293,6 @@ class Asm:
 
     def __init__(self):
         self._items = []  # bytes, ("label", name) or ("branch", code, label)
-
-    def __getattr__(self, name):
-        code = Asm.SIMPLE.get(name)
-        if code is None:
-            raise AttributeError(name)
-
-        def emit():
-            self._items.append(bytes([code]))
-            return self
-        return emit
 
     def action(self, code, payload=b""):
         """Any action: codes from 0x80 on carry a length and operands."""
@@ -446,16 +431,26 @@ class Asm:
         return out
 
 
+def _simple_action(name, code):
+    def write(self):
+        self._items.append(bytes([code]))
+        return self
+    write.__name__ = name
+    return write
+
+
+for _name, _code in Asm.SIMPLE.items():
+    setattr(Asm, _name, _simple_action(_name, _code))
+
+
 # ---------------------------------------------------------------------------------------------
 # Timelines
 
 class Timeline:
     """The control tags of a timeline, frame by frame."""
 
-    def __init__(self, movie):
-        self.movie = movie
+    def __init__(self):
         self.tags = []
-        self.frames = 0
 
     def place(self, character, depth, x=0.0, y=0.0, scale=1.0, rotate=0.0, name=None):
         """Puts a new instance of a defined character (its id) at depth."""
@@ -494,7 +489,6 @@ class Timeline:
 
     def show_frame(self):
         self.tags.append(tag(SHOW_FRAME))
-        self.frames += 1
         return self
 
     def _control_tags(self):
@@ -514,7 +508,7 @@ class Sprite(Timeline):
 
 class Movie(Timeline):
     def __init__(self, width, height, background, fps=24.0, version=8):
-        super().__init__(self)
+        super().__init__()
         self.width, self.height, self.fps, self.version = width, height, fps, version
         self.background = parse_colour(background)
         self._next_id = 1
@@ -525,9 +519,6 @@ class Movie(Timeline):
         self._next_id += 1
         self.tags.append(character.define(char_id))
         return char_id
-
-    def sprite(self):
-        return Sprite(self)
 
     def to_bytes(self):
         tags, frames = self._control_tags()
@@ -564,9 +555,10 @@ def kind(name, *options):
       Option("colour", parse_colour, "c02070", "rectangle colour, rrggbb"),
       Option("signal", str, None, "page function that frame 1 calls through ExternalInterface"))
 def colours_movie(width, height, background, colour, signal):
-    """The stage in the background colour, and a rectangle of the other colour from 10 % to 40 %
-    of the width and the height: its middle is at a quarter of each, the stage's middle is
-    background."""
+    """Known colours at known places: the stage in the background colour, a rectangle.
+
+    The rectangle spans 10 % to 40 % of the width and of the height: its middle is at a quarter
+    of each, the stage's middle shows the background."""
     movie = Movie(width, height, background)
     box = movie.define(Shape(colour, rectangle(width * 0.1, height * 0.1, width * 0.3, height * 0.3)))
     movie.place(box, depth=1)
@@ -582,6 +574,7 @@ def colours_movie(width, height, background, colour, signal):
       Option("target", str, "_blank", "window to open it in"),
       Option("on_click", bool, False, "open it on a click on the stage instead of on frame 1"))
 def geturl_movie(url, target, on_click):
+    """getURL(url, target) on the first frame or on a click, then stop."""
     movie = Movie(400, 300, "3050a0")
     a = Asm()
     if on_click:
@@ -602,8 +595,10 @@ def geturl_movie(url, target, on_click):
       Option("line", str, "hello", "text to send (XMLSocket ends it with a zero byte)"),
       Option("signal", str, None, "page function called with the answer (null when the connection fails)"))
 def xmlsocket_movie(host, port, line, signal):
-    """Connects, sends the line and shows the first answer (up to the zero byte that ends an
-    XMLSocket message) on the stage."""
+    """An XMLSocket client: connects, sends the line and shows the answer.
+
+    The answer is the first message that comes back, up to the zero byte that ends an XMLSocket
+    message."""
     movie = Movie(400, 300, "202830")
     a = Asm()
     a.call_method("_root", "createTextField", "answer", 1, 10, 10, 380, 280).pop()
@@ -649,9 +644,10 @@ def wave_strip(colour, top, crest, length, width, bottom):
 
 @kind("demo")
 def demo_movie():
-    """Corsairgale at sea: a ship rocking between two rows of waves, a sun, a drifting cloud and
-    a voyage counter. The timeline loops with gotoAndPlay("sail"); a click stops and restarts
-    it."""
+    """The demo site's game: a ship at sea, 640x360.
+
+    A ship rocks between two rows of waves under a sun and a drifting cloud, with a voyage
+    counter. The timeline loops with gotoAndPlay("sail"); a click stops and restarts it."""
     w, h, loop = 640, 360, 96
     movie = Movie(w, h, "8ecae6", fps=24)
     sun = movie.define(Shape(SUN, ellipse(0, 0, 34, 34)))
@@ -660,7 +656,7 @@ def demo_movie():
     back_waves = movie.define(wave_strip(WAVE, 236, 6, 80, w, 300))
     front_waves = movie.define(wave_strip(SEA_DARK, 292, 8, 64, w, h))
 
-    ship = movie.sprite()
+    ship = Sprite()
     parts = [
         Shape(HULL, [(-70, 0), (70, 0), (50, 28), (-52, 28)]),
         Shape(MAST, rectangle(-4, -96, 8, 96)),
@@ -750,15 +746,16 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     kinds = parser.add_subparsers(dest="kind", required=True, metavar="kind")
     for name, (builder, options) in KINDS.items():
-        sub = kinds.add_parser(name, help=(builder.__doc__ or name).split("\n")[0])
+        summary = builder.__doc__.split("\n")[0].replace("%", "%%")
+        sub = kinds.add_parser(name, help=summary, description=summary)
         sub.add_argument("out", help="SWF file to write")
         for o in options:
             flag = "--" + o.name.replace("_", "-")
             if o.type is bool:
-                sub.add_argument(flag, dest=o.name, action="store_true", help=o.help)
+                sub.add_argument(flag, dest=o.name, action="store_true", help=o.help.replace("%", "%%"))
             else:
                 sub.add_argument(flag, dest=o.name, type=str if o.type is parse_colour else o.type,
-                                 default=o.default, required=o.required, help=o.help)
+                                 default=o.default, required=o.required, help=o.help.replace("%", "%%"))
     args = vars(parser.parse_args(argv))
     kind_name, out = args.pop("kind"), args.pop("out")
     try:
