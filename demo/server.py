@@ -3,6 +3,7 @@
 
 POST /collect/api/<key> appends each JSON body as one line to the events file.
 jQuery comes from Debian's libjs-jquery under /javascript/.
+/game.swf is the game's Flash movie, made once at start by scripts/swfgen.py.
 """
 import argparse
 import json
@@ -12,13 +13,19 @@ import threading
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
 
-SITE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
+HERE = os.path.dirname(os.path.abspath(__file__))
+SITE = os.path.join(HERE, "site")
 SYSTEM_JS = "/usr/share/javascript"
+
+sys.dont_write_bytecode = True  # no cache files in the source tree
+sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+import swfgen  # noqa: E402
 
 
 class Handler(SimpleHTTPRequestHandler):
     events_path = None
     events_lock = threading.Lock()
+    game_movie = b""
 
     def __init__(self, *args, **kwargs):
         super().__init__(*args, directory=SITE, **kwargs)
@@ -31,6 +38,26 @@ class Handler(SimpleHTTPRequestHandler):
             full = os.path.realpath(os.path.join(base, clean[len("/javascript/"):]))
             return full if full.startswith(base + os.sep) else os.path.join(SITE, "missing")
         return super().translate_path(path)
+
+    def do_GET(self):
+        if urlsplit(self.path).path == "/game.swf":
+            self.send_bytes(self.game_movie, "application/x-shockwave-flash")
+        else:
+            super().do_GET()
+
+    def do_HEAD(self):
+        if urlsplit(self.path).path == "/game.swf":
+            self.send_bytes(self.game_movie, "application/x-shockwave-flash", head=True)
+        else:
+            super().do_HEAD()
+
+    def send_bytes(self, body, content_type, head=False):
+        self.send_response(200)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if not head:
+            self.wfile.write(body)
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length") or 0)
@@ -67,6 +94,7 @@ def main():
     args = parser.parse_args()
 
     Handler.events_path = args.events
+    Handler.game_movie = swfgen.build("demo")
     server = ThreadingHTTPServer((args.host, args.port), Handler)
     host, port = server.server_address[:2]
     print("listening on http://%s:%d/" % (host, port), flush=True)

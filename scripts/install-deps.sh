@@ -14,8 +14,9 @@ packages=(
     dbus dbus-daemon gnome-keyring libsecret-tools
 )
 if [ "${1:-}" = "--dev" ]; then
-    # benchmarks, fuzzing and sanitizers
-    packages+=(clang libclang-rt-dev libbenchmark-dev time)
+    # benchmarks, fuzzing and sanitizers; Chromium plays the generated Flash movies with Ruffle
+    # beside the launcher
+    packages+=(clang libclang-rt-dev libbenchmark-dev time chromium)
 fi
 
 missing=()

@@ -20,6 +20,7 @@ private slots:
     void cleanupTestCase();
     void servesPages_data();
     void servesPages();
+    void servesTheGameMovie();
     void staysInsideItsFolders_data();
     void staysInsideItsFolders();
     void collectAppendsOneLinePerEvent();
@@ -89,7 +90,8 @@ void TestDemoServer::servesPages_data()
     QTest::newRow("login page") << QByteArray("GET") << "/" << 200 << QByteArray("id=\"vxgcl_login_form_username\"");
     QTest::newRow("login form posts to internal start") << QByteArray("POST") << "/start.html?action=internalStart"
                                                          << 200 << QByteArray("function triggeredSaveUserID()");
-    QTest::newRow("game page") << QByteArray("GET") << "/game.html?action=internalGame" << 200 << QByteArray("<canvas");
+    QTest::newRow("game page") << QByteArray("GET") << "/game.html?action=internalGame" << 200
+                               << QByteArray("<object id=\"sea\" type=\"application/x-shockwave-flash\" data=\"/game.swf\"");
     QTest::newRow("jquery") << QByteArray("GET") << "/javascript/jquery/jquery.min.js" << 200 << QByteArray("jQuery");
     QTest::newRow("missing page") << QByteArray("GET") << "/nowhere.html" << 404 << QByteArray();
 }
@@ -104,6 +106,19 @@ void TestDemoServer::servesPages()
     const Answer answer = request(method, path);
     QCOMPARE(answer.status, status);
     QVERIFY(answer.body.contains(contains));
+}
+
+void TestDemoServer::servesTheGameMovie()
+{
+    const Answer answer = request("GET", QStringLiteral("/game.swf"));
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.type, QByteArray("application/x-shockwave-flash"));
+    // An uncompressed movie whose length field is its size, as scripts/swfgen.py writes it.
+    QVERIFY(answer.body.size() > 8);
+    QCOMPARE(answer.body.left(3), QByteArray("FWS"));
+    const auto byte = [&answer](int i) { return quint32(quint8(answer.body.at(i))); };
+    QCOMPARE(byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24, quint32(answer.body.size()));
+    QCOMPARE(request("GET", QStringLiteral("/game.swf")).body, answer.body);
 }
 
 void TestDemoServer::staysInsideItsFolders_data()
