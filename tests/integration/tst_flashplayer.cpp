@@ -469,11 +469,13 @@ void TestFlashPlayer::movieLinksFollowTheLinkRules()
     address.setQuery(QUrlQuery{{QStringLiteral("tag"), QStringLiteral("object")}, {QStringLiteral("swf"), movie}});
     WebView *view = loadInTab(address);
     QVERIFY(view);
-    QVERIFY(QTest::qWaitFor([view] {
-        return PageInput::evaluate(view->page(), QStringLiteral("!!document.querySelector('ruffle-object')")).toBool();
-    }, 15000));
     if (click) {
-        QTest::qWait(1500);  // the movie's first frame has set up its listener
+        // The movie has loaded and run its first frame, which sets up the click listener.
+        QVERIFY(QTest::qWaitFor([view] {
+            return PageInput::evaluate(view->page(), QStringLiteral("(function () { var p = document.querySelector('ruffle-object');"
+                                                                    " return !!p && p.readyState === 2; })()")).toBool();
+        }, 20000));
+        QTest::qWait(500);
         PageInput::click(view, QPoint(200, 150));
     }
     QVERIFY(m_desktop.waitForOpened(1, 20000));
