@@ -41,9 +41,20 @@ bool WebPage::takeUserGesture(qint64 withinMs)
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                        const QString &sourceID)
 {
-    if (m_loggedConsoleSource.isEmpty() || level == InfoMessageLevel || !sourceID.startsWith(m_loggedConsoleSource))
+    if (m_loggedConsoleSource.isEmpty() || !sourceID.startsWith(m_loggedConsoleSource))
         return;
-    qWarning().noquote() << m_consoleLogLabel << message.left(500) << QStringLiteral("(%1:%2)").arg(sourceID).arg(lineNumber);
+    // Styled lines ("%cERROR%c where%c text", then one CSS text per %c) carry their level in the
+    // text and reach us as plain log messages.
+    QString text = message;
+    if (text.startsWith(QLatin1String("%c"))) {
+        const int styles = text.lastIndexOf(QLatin1String("%c"));
+        const int css = text.indexOf(QLatin1String(" color:"), styles);
+        text = text.left(css < 0 ? text.size() : css).remove(QLatin1String("%c"));
+    }
+    const bool flagged = text.startsWith(QLatin1String("ERROR")) || text.startsWith(QLatin1String("WARN"));
+    if (level == InfoMessageLevel && !flagged)
+        return;
+    qWarning().noquote() << m_consoleLogLabel << text.left(500) << QStringLiteral("(%1:%2)").arg(sourceID).arg(lineNumber);
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)

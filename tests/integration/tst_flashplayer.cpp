@@ -494,8 +494,16 @@ void TestFlashPlayer::playerErrorsReachTheLog()
     QUrl address = m_server.url(QStringLiteral("/movie"));
     address.setQuery(QUrlQuery{{QStringLiteral("tag"), QStringLiteral("embed")}, {QStringLiteral("swf"), QStringLiteral("/broken.swf")}});
     QVERIFY(loadInTab(address));
-    QVERIFY2(QTest::qWaitFor([&log] { return log.countStartingWith(QStringLiteral("Flash player:")) > 0; }, 20000),
-             qPrintable(log.texts().join(QLatin1Char('\n'))));
+    // The player's own words for a cut-off movie, one line each, without its console styling.
+    const auto reported = [&log] {
+        for (const QString &line : log.texts()) {
+            if (line.startsWith(QLatin1String("Flash player: ")) && !line.contains(QLatin1String("%c"))
+                && (line.contains(QLatin1String("corrupt")) || line.contains(QLatin1String("EOF"))))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY2(QTest::qWaitFor(reported, 20000), qPrintable(log.texts().join(QLatin1Char('\n'))));
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestFlashPlayer)
