@@ -10,6 +10,8 @@ packages=(
     libjs-jquery python3 openssl
     desktop-file-utils appstream lintian dpkg-dev file
     libsodium-dev qtkeychain-qt5-dev
+    # fetches Ruffle, the Flash player the launcher serves (scripts/fetch-ruffle.sh)
+    npm
     # the saved-logins key test runs a private D-Bus session with its own Secret Service
     dbus dbus-daemon gnome-keyring libsecret-tools
 )
@@ -21,6 +23,10 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
+    # A Node.js from elsewhere (NodeSource's nodejs) brings its own npm and conflicts with Debian's.
+    if [ "$p" = npm ] && command -v npm >/dev/null; then
+        continue
+    fi
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then

@@ -2,12 +2,25 @@
 # Installs what is missing, builds the launcher and its tests in build/, and runs the whole suite
 # with CTest. Qt WebEngine tests run under Xvfb (xvfb-run), the others on the offscreen platform;
 # every test gets private HOME/XDG folders, so the user's own settings are never touched.
+# Then the same for a build without Flash support in build-noflash/ (<BUILD_DIR>-noflash).
+# Extra arguments go to both ctest runs; the exit status fails when either run fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+build_noflash=${build%/}-noflash
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_BUILD_TESTS=ON
 cmake --build "$build" -j "$(nproc)"
-cd "$build"
-ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+status=0
+(cd "$build" && ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@") || status=1
+
+# The package label is left out here: cpack and lintian would only check the same packaging rules
+# again; what differs without Flash support (no flashplayer/ folder, no Ruffle in the copyright
+# file) is checked by the install label, which runs.
+echo "=== without Flash support ($build_noflash)"
+cmake -S "$root" -B "$build_noflash" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_BUILD_TESTS=ON \
+      -DLAUNCHER_FLASH_PLAYER=OFF
+cmake --build "$build_noflash" -j "$(nproc)"
+(cd "$build_noflash" && ctest --output-on-failure --timeout 600 -j "$(nproc)" -LE package "$@") || status=1
+exit $status

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# lintian-package.sh <build folder> <GameConfig.xml> <folder of the program link below /usr>
+# lintian-package.sh <build folder> <GameConfig.xml> <folder of the program link below /usr> [<flash player file>...]
 # Builds the Debian package of <build folder> with cpack into a scratch folder and checks it: name
-# and version from GameConfig.xml, computed dependencies, contents, and lintian, which must report
-# no error and no warning beyond those kept in lintian-kept-warnings (each with its reason there).
+# and version from GameConfig.xml, computed dependencies, contents (with the Flash player's files
+# when the build has Flash support), and lintian, which must report no error and no warning beyond
+# those kept in lintian-kept-warnings (each with its reason there).
 set -u
 build=$1 config=$2 bindir=$3
+shift 3
+flash_files=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d "${TMPDIR:-/tmp}/launcher-package.XXXXXX")
 trap 'rm -rf "$out"' EXIT
@@ -39,6 +42,17 @@ for path in "usr/$bindir/$name" "usr/lib/$name/$name" "usr/lib/$name/src/languag
             "usr/share/doc/$name/copyright" "usr/share/doc/$name/changelog.gz"; do
     [ -e "$out/root/$path" ] || fail "$path is not in the package"
 done
+flash_dir="usr/lib/$name/flashplayer"
+if [ ${#flash_files[@]} -gt 0 ]; then
+    for file in "${flash_files[@]}"; do
+        mode=$(dpkg-deb -c "$deb" | awk -v path="./$flash_dir/$file" '$6 == path { print $1 }')
+        [ "$mode" = "-rw-r--r--" ] || fail "$flash_dir/$file: ${mode:-not in the package}"
+    done
+    [ "$(ls "$out/root/$flash_dir" | wc -l)" -eq ${#flash_files[@]} ] || fail "$flash_dir holds other files: $(ls "$out/root/$flash_dir")"
+    grep -q "Ruffle" "$out/root/usr/share/doc/$name/copyright" || fail "the copyright file does not name Ruffle"
+else
+    [ ! -e "$out/root/$flash_dir" ] || fail "$flash_dir in a package without Flash support"
+fi
 ls "$out"/root/usr/share/applications/*.desktop "$out"/root/usr/share/metainfo/*.metainfo.xml \
    "$out"/root/usr/share/icons/hicolor/256x256/apps/*.png >/dev/null || fail "desktop entry, metainfo or icon missing"
 if grep -rlF "$(cd "$build" && pwd -P)" "$out/root"; then

@@ -1,9 +1,11 @@
 // Checks a staged installation (DESTDIR) of the product launcher against the configuration that is
-// compiled into this test, the product's GameConfig.xml: names, desktop entry, metainfo, icons and
-// the translation catalogues, which are loaded the way the launcher loads them.
+// compiled into this test, the product's GameConfig.xml: names, desktop entry, metainfo, icons, the
+// translation catalogues, which are loaded the way the launcher loads them, and the Flash player's
+// files with their notice (or none of them in a build without Flash support).
 
 #include "app/localesetup.h"
 #include "config/launcherconfig.h"
+#include "flashplayer/flashplayerfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -134,6 +137,8 @@ private slots:
     void launcherCataloguesTranslate();
     void qtCataloguesTranslate_data();
     void qtCataloguesTranslate();
+    void flashPlayerFilesAreInstalled();
+    void copyrightCoversTheFlashPlayer();
 
 private:
     GameConfig m_config;
@@ -304,6 +309,75 @@ void TestInstalledTree::qtCataloguesTranslate()
     delete translators.qt;
     delete translators.launcher;
     QCOMPARE(translated, expected);
+}
+
+void TestInstalledTree::flashPlayerFilesAreInstalled()
+{
+    const QString folder = m_launcherDir + QStringLiteral("/flashplayer");
+    if (FlashPlayerFiles::isBuiltIn()) {
+        // Exactly the served files, each a plain file of mode 0644 with the bytes the build tree's
+        // programs use; no licence or source map beside them.
+        const QStringList files = FlashPlayerFiles::servedNames();
+        QVERIFY(files.contains(QStringLiteral("ruffle.js")));
+        QStringList installed = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        installed.sort();
+        QStringList expected = files;
+        expected.sort();
+        QCOMPARE(installed, expected);
+
+        struct stat folderStatus;
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &folderStatus), 0);
+        QCOMPARE(folderStatus.st_mode & 07777, mode_t(0755));
+        for (const QString &name : files) {
+            const QString path = folder + QLatin1Char('/') + name;
+            struct stat status;
+            QVERIFY2(::lstat(QFile::encodeName(path).constData(), &status) == 0, qPrintable(path));
+            QVERIFY2(S_ISREG(status.st_mode), qPrintable(path));
+            QCOMPARE(status.st_mode & 07777, mode_t(0644));
+            QVERIFY2(status.st_size > 0, qPrintable(path));
+
+            QFile copy(path);
+            QFile built(QStringLiteral(LAUNCHER_BINARY_DIR "/bin/flashplayer/") + name);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QVERIFY2(built.open(QIODevice::ReadOnly), qPrintable(built.fileName()));
+            QVERIFY2(copy.readAll() == built.readAll(), qPrintable(path));
+        }
+    } else {
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+    }
+}
+
+void TestInstalledTree::copyrightCoversTheFlashPlayer()
+{
+    QFile file(kPrefix + QStringLiteral("/share/doc/") + m_entry.value(QStringLiteral("Exec")) + QStringLiteral("/copyright"));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    const QString copyright = QString::fromUtf8(file.readAll());
+    QVERIFY(copyright.contains(m_config.gameName()));
+    if (FlashPlayerFiles::isBuiltIn()) {
+        QVERIFY(copyright.contains(QStringLiteral("Ruffle ") + FlashPlayerFiles::version()));
+        QVERIFY(copyright.contains(QStringLiteral("https://github.com/ruffle-rs/ruffle")));
+        QVERIFY(copyright.contains(QStringLiteral("/flashplayer/")));
+        QVERIFY(copyright.contains(QStringLiteral("/usr/share/common-licenses/Apache-2.0")));
+        // The MIT licence word for word (with its copyright line), whatever the lines' indentation.
+        QFile mit(QStringLiteral(LAUNCHER_BINARY_DIR "/bin/flashplayer/LICENSE_MIT"));
+        QVERIFY(mit.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList mitLines = QString::fromUtf8(mit.readAll()).split(QLatin1Char('\n'));
+        QVERIFY(mitLines.first().startsWith(QLatin1String("Copyright")));
+        QStringList copyrightLines = copyright.split(QLatin1Char('\n'));
+        for (QString &line : copyrightLines)
+            line = line.trimmed();
+        int at = copyrightLines.indexOf(mitLines.first().trimmed());
+        QVERIFY2(at >= 0, qPrintable(mitLines.first()));
+        for (const QString &line : mitLines) {
+            if (line.trimmed().isEmpty())
+                continue;
+            while (at < copyrightLines.size() && copyrightLines.at(at) != line.trimmed())
+                ++at;
+            QVERIFY2(at < copyrightLines.size(), qPrintable(QStringLiteral("not in order: ") + line));
+        }
+    } else {
+        QVERIFY(!copyright.contains(QStringLiteral("Ruffle")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInstalledTree)
