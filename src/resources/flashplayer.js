@@ -66,7 +66,8 @@
         return this[index >>> 0] || null;
     };
     NamedList.prototype.namedItem = function (name) {
-        return Object.prototype.hasOwnProperty.call(this, name) && isNaN(name) ? this[name] : null;
+        var item = Object.prototype.hasOwnProperty.call(this, name) && isNaN(name) ? this[name] : null;
+        return item !== null && typeof item === 'object' ? item : null;
     };
     NamedList.prototype.refresh = function () {};
     NamedList.prototype[Symbol.iterator] = Array.prototype[Symbol.iterator];
