@@ -14,6 +14,8 @@ packages=(
     npm
     # the saved-logins key test runs a private D-Bus session with its own Secret Service
     dbus dbus-daemon gnome-keyring libsecret-tools
+    # the installed launcher plays Flash from a stand-in https site whose certificate the test trusts
+    libnss3-tools
 )
 if [ "${1:-}" = "--dev" ]; then
     # benchmarks, fuzzing and sanitizers; Chromium plays the generated Flash movies with Ruffle
