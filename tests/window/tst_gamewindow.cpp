@@ -206,6 +206,7 @@ void TestGameWindow::turnWheel(WebView *view, int degrees)
     // One notch of a mouse wheel is 15 degrees, 120 in eighths, with Ctrl held, into the render widget.
     QWidget *surface = view->focusProxy();
     QVERIFY(surface);
+    QVERIFY(PageInput::waitForPaint(view->page()));
     const QPoint pos(surface->width() / 2, surface->height() / 2);
     QWheelEvent wheel(QPointF(pos), QPointF(surface->mapToGlobal(pos)), QPoint(), QPoint(0, degrees * 8),
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
