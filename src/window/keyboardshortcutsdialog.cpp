@@ -56,7 +56,7 @@ QTableWidget *KeyboardShortcutsDialog::createTable(const QList<QAction *> &actio
         addRow(row.keys, row.what);
 
     m_table->resizeColumnsToContents();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->resizeRowsToContents();
     return m_table;
 }
 
@@ -64,6 +64,10 @@ void KeyboardShortcutsDialog::addRow(const QString &keys, const QString &what)
 {
     const int row = m_table->rowCount();
     m_table->insertRow(row);
-    m_table->setItem(row, 0, new QTableWidgetItem(keys));
+    auto *keysItem = new QTableWidgetItem(keys);
+    QFont bold = keysItem->font();
+    bold.setBold(true);
+    keysItem->setFont(bold);
+    m_table->setItem(row, 0, keysItem);
     m_table->setItem(row, 1, new QTableWidgetItem(what));
 }
