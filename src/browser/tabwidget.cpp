@@ -27,6 +27,12 @@ QIcon shownIcon(const QIcon &pageIcon)
 {
     return pageIcon.isNull() ? QIcon(QStringLiteral(":/launcher/icons/defaulticon.png")) : pageIcon;
 }
+
+// Whole percents, so that steps of 10 % do not drift, within what the engine draws.
+qreal boundedZoomFactor(qreal factor)
+{
+    return qBound(TabWidget::MinimumZoomFactor, qRound(factor * 100) / 100.0, TabWidget::MaximumZoomFactor);
+}
 } // namespace
 
 TabWidget::TabWidget(QWidget *parent)
@@ -37,7 +43,6 @@ TabWidget::TabWidget(QWidget *parent)
     QTabBar *bar = tabBar();
     bar->setSelectionBehaviorOnRemove(QTabBar::SelectPreviousTab);
     bar->setMovable(true);
-    bar->setTabsClosable(true);
     connect(bar, &QTabBar::tabCloseRequested, this, &TabWidget::closeTab);
     setDocumentMode(true);
     setElideMode(Qt::ElideRight);
@@ -52,6 +57,15 @@ WebView *TabWidget::currentWebView() const
 WebView *TabWidget::webView(int index) const
 {
     return qobject_cast<WebView *>(widget(index));
+}
+
+bool TabWidget::hasRunningGame() const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (WebView *view = webView(i); view && view->showsRunningGame())
+            return true;
+    }
+    return false;
 }
 
 void TabWidget::setUrl(const QUrl &url)
@@ -77,8 +91,9 @@ WebView *TabWidget::createTab(bool makeCurrent)
     view->setNewTabHandler([this] { return createTab(true); });
     view->setPopupHandler([view] { return WebPopupWindow::openFor(view); });
     const qreal zoomFactor = QSettings().value(kZoomFactorKey, 1.0).toReal();
-    if (zoomFactor >= 0.25 && zoomFactor <= 5.0)
+    if (zoomFactor >= MinimumZoomFactor && zoomFactor <= MaximumZoomFactor)
         view->setZoomFactor(zoomFactor);
+    view->page()->setAudioMuted(m_audioMuted);
     setupView(view);
     addTab(view, interfaceText(TextId::Loading));
     if (makeCurrent)
@@ -90,6 +105,8 @@ void TabWidget::closeTab(int index)
 {
     WebView *view = webView(index);
     if (!view)
+        return;
+    if (count() == 1 && m_lastTabGuard && !m_lastTabGuard())
         return;
     const bool hadFocus = view->hasFocus();
     removeTab(index);
@@ -118,22 +135,24 @@ void TabWidget::previousTab()
 
 void TabWidget::zoomIn()
 {
-    for (int i = 0; i < count(); ++i) {
-        if (WebView *view = webView(i))
-            view->setZoomFactor(view->zoomFactor() + 0.1);
-    }
-    if (WebView *view = currentWebView())
-        storeZoomFactor(view->zoomFactor());
+    zoomBy(0.1);
 }
 
 void TabWidget::zoomOut()
 {
+    zoomBy(-0.1);
+}
+
+void TabWidget::zoomBy(qreal step)
+{
     for (int i = 0; i < count(); ++i) {
         if (WebView *view = webView(i))
-            view->setZoomFactor(view->zoomFactor() - 0.1);
+            view->setZoomFactor(boundedZoomFactor(view->zoomFactor() + step));
     }
-    if (WebView *view = currentWebView())
+    if (WebView *view = currentWebView()) {
         storeZoomFactor(view->zoomFactor());
+        emit zoomFactorChanged(view->zoomFactor());
+    }
 }
 
 void TabWidget::resetZoom()
@@ -143,6 +162,27 @@ void TabWidget::resetZoom()
             view->setZoomFactor(1.0);
     }
     storeZoomFactor(1.0);
+    emit zoomFactorChanged(1.0);
+}
+
+void TabWidget::followWheelZoom(qreal factor)
+{
+    const qreal bounded = boundedZoomFactor(factor);
+    for (int i = 0; i < count(); ++i) {
+        if (WebView *view = webView(i))
+            view->setZoomFactor(bounded);
+    }
+    storeZoomFactor(bounded);
+    emit zoomFactorChanged(bounded);
+}
+
+void TabWidget::setAudioMuted(bool muted)
+{
+    m_audioMuted = muted;
+    for (int i = 0; i < count(); ++i) {
+        if (WebView *view = webView(i))
+            view->page()->setAudioMuted(muted);
+    }
 }
 
 void TabWidget::storeZoomFactor(qreal factor)
@@ -152,6 +192,19 @@ void TabWidget::storeZoomFactor(qreal factor)
         settings.remove(kZoomFactorKey);
     else
         settings.setValue(kZoomFactorKey, factor);
+}
+
+void TabWidget::tabInserted(int index)
+{
+    QTabWidget::tabInserted(index);
+    // A lone tab has no close button: closing it would close the launcher.
+    tabBar()->setTabsClosable(count() > 1);
+}
+
+void TabWidget::tabRemoved(int index)
+{
+    QTabWidget::tabRemoved(index);
+    tabBar()->setTabsClosable(count() > 1);
 }
 
 void TabWidget::exitPageFullScreen()
@@ -294,6 +347,7 @@ void TabWidget::setupView(WebView *view)
         if (index != -1)
             setTabIcon(index, shownIcon(view->page()->icon()));
     });
+    connect(view, &WebView::wheelZoomed, this, &TabWidget::followWheelZoom);
     connect(page, &QWebEnginePage::windowCloseRequested, page, [this, view] {
         const int index = indexOf(view);
         if (index >= 0)

@@ -16,14 +16,25 @@ class TabWidget : public QTabWidget
 public:
     // Makes the page of a new tab's view (the view is the page's parent).
     using PageFactory = std::function<QWebEnginePage *(QWidget *view)>;
+    // Says whether the last tab may close, which closes the window too.
+    using LastTabGuard = std::function<bool()>;
+
+    // The zoom stays within what the engine draws (25 % to 500 %).
+    static constexpr qreal MinimumZoomFactor = 0.25;
+    static constexpr qreal MaximumZoomFactor = 5.0;
 
     explicit TabWidget(QWidget *parent = nullptr);
 
     // Without a factory, tabs get plain pages on the default profile.
     void setPageFactory(PageFactory factory) { m_pageFactory = std::move(factory); }
+    // Without a guard, the last tab closes at once.
+    void setLastTabGuard(LastTabGuard guard) { m_lastTabGuard = std::move(guard); }
 
     WebView *currentWebView() const;
     WebView *webView(int index) const;
+    // Some tab shows the game's map or game page (see WebView::showsRunningGame).
+    bool hasRunningGame() const;
+    bool isAudioMuted() const { return m_audioMuted; }
 
 signals:
     void linkHovered(const QString &link);
@@ -32,8 +43,10 @@ signals:
     void urlChanged(const QUrl &url);
     void iconChanged(const QIcon &icon);
     void webActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled);
-    // The last tab was closed; the window that holds the tabs closes itself.
+    // The last tab was closed (its guard allowed it); the window that holds the tabs closes itself.
     void lastTabClosed();
+    // The player changed the zoom of every tab (zoom keys, Ctrl+wheel); the current tab's factor.
+    void zoomFactorChanged(qreal factor);
     // A game-site page asks to enter full screen, or any page to leave it; the receiver answers.
     // Requests of other pages to enter are refused before they get here.
     void fullScreenRequested(QWebEngineFullScreenRequest request);
@@ -49,6 +62,8 @@ public slots:
     void zoomOut();
     // Every tab back to 100 %.
     void resetZoom();
+    // Every tab's sound, and that of the tabs opened later.
+    void setAudioMuted(bool muted);
     // Asks every page that shows an element in full screen to leave it.
     void exitPageFullScreen();
 
@@ -61,10 +76,19 @@ public slots:
     void reloadAllTabs();
     void reloadTab(int index);
 
+protected:
+    void tabInserted(int index) override;
+    void tabRemoved(int index) override;
+
 private:
     void setupView(WebView *view);
 
+    void zoomBy(qreal step);
+    // Every tab at the factor that the engine's Ctrl+wheel zoom gave one of them.
+    void followWheelZoom(qreal factor);
     void storeZoomFactor(qreal factor);
 
     PageFactory m_pageFactory;
+    LastTabGuard m_lastTabGuard;
+    bool m_audioMuted = false;
 };

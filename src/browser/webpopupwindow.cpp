@@ -35,6 +35,7 @@ WebView *WebPopupWindow::openFor(WebView *opener)
 {
     auto *popup = new WebPopupWindow(opener->page()->profile(), opener->window());
     popup->view()->page()->scripts().insert(opener->page()->scripts().toList());
+    popup->view()->page()->setAudioMuted(opener->page()->isAudioMuted());
     return popup->view();
 }
 

@@ -14,7 +14,8 @@ public:
     explicit WebPopupWindow(QWebEngineProfile *profile, QWidget *opener = nullptr);
     WebView *view() const { return m_view; }
 
-    // Opens a popup for a page's dialog window, owned by the window that shows the opening view.
+    // Opens a popup for a page's dialog window, owned by the window that shows the opening view;
+    // it is muted when the opener is.
     static WebView *openFor(WebView *opener);
 
 private slots:

@@ -2,6 +2,7 @@
 
 #include "browser/dialogs.h"
 #include "browser/webpage.h"
+#include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
 #include "platform/systembrowser.h"
 #include "texts/interfacetext.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTimer>
+#include <QWheelEvent>
 
 WebView::WebView(QWidget *parent)
     : QWebEngineView(parent)
@@ -30,23 +32,29 @@ WebView::WebView(QWidget *parent)
             m_loadProgress = 0;
     });
 
-    m_reloadAction = new QAction(this);
+    m_reloadAction = new QAction(interfaceText(TextId::ReloadOutsideGame), this);
     m_reloadAction->setShortcut(QKeySequence::Refresh);
     connect(m_reloadAction, SIGNAL(triggered()), this, SLOT(reload()));
 
     // A reload on the game's map or game page would throw the player out of the running game.
     connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl &) {
-        const QString address = url().url();
-        if (address.contains(QLatin1String("action=internalMap"))
-            || address.contains(QLatin1String("action=internalGame")))
+        if (showsRunningGame())
             removeAction(m_reloadAction);
         else
             addAction(m_reloadAction);
     });
+    m_wheelZoomWatch.setInterval(WheelZoomPollMs);
+    connect(&m_wheelZoomWatch, &QTimer::timeout, this, &WebView::checkWheelZoom);
+
     connect(this, &QWebEngineView::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 handleRenderProcessTerminated(status, exitCode);
             });
+}
+
+bool WebView::showsRunningGame() const
+{
+    return isRunningGamePage(url());
 }
 
 bool WebView::isWebActionEnabled(QWebEnginePage::WebAction action) const
@@ -109,6 +117,10 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
+    case QEvent::Wheel:
+        if (static_cast<QWheelEvent *>(event)->modifiers() & Qt::ControlModifier)
+            watchWheelZoom();
+        break;
     case QEvent::KeyPress:
     case QEvent::TouchBegin:
         if (auto *webPage = qobject_cast<WebPage *>(page()))
@@ -118,6 +130,27 @@ bool WebView::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWebEngineView::eventFilter(watched, event);
+}
+
+void WebView::watchWheelZoom()
+{
+    if (!m_wheelZoomWatch.isActive()) {
+        m_zoomBeforeWheel = zoomFactor();
+        m_wheelZoomWatch.start();
+    }
+    m_sinceWheel.start();
+}
+
+void WebView::checkWheelZoom()
+{
+    const qreal factor = zoomFactor();
+    if (!qFuzzyCompare(factor, m_zoomBeforeWheel)) {
+        emit wheelZoomed(factor);
+        // What the receiver made of it is where the next wheel step starts.
+        m_zoomBeforeWheel = zoomFactor();
+    }
+    if (m_sinceWheel.elapsed() > WheelZoomWatchMs)
+        m_wheelZoomWatch.stop();
 }
 
 void WebView::addPageAction(QMenu *menu, QWebEnginePage::WebAction webAction)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <functional>
@@ -22,11 +24,16 @@ public:
 
     int loadProgress() const { return m_loadProgress; }
     bool isWebActionEnabled(QWebEnginePage::WebAction action) const;
+    // The game's map or game page is shown, where a reload or quitting would drop the game.
+    bool showsRunningGame() const;
     // The Refresh shortcut; attached to the view except on the game's map and game pages.
     QAction *reloadShortcutAction() const { return m_reloadAction; }
 
 signals:
     void webActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled);
+    // The engine zoomed the page on Ctrl+wheel, which it does by itself when the page lets the
+    // wheel pass; the factor it set.
+    void wheelZoomed(qreal factor);
 
 protected:
     bool event(QEvent *event) override;
@@ -38,15 +45,25 @@ private slots:
     void onPageActionChanged();
 
 private:
+    // The engine zooms a few milliseconds after the wheel event, once the page has let it pass.
+    static constexpr int WheelZoomPollMs = 20;
+    static constexpr int WheelZoomWatchMs = 600;
+
     // The context menu's entries, in their order.
     static constexpr QWebEnginePage::WebAction ContextMenuActions[] = {
         QWebEnginePage::Forward, QWebEnginePage::Back, QWebEnginePage::Reload,
         QWebEnginePage::Stop,    QWebEnginePage::Copy, QWebEnginePage::Paste};
 
     void handleRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
+    void watchWheelZoom();
+    void checkWheelZoom();
     void addPageAction(QMenu *menu, QWebEnginePage::WebAction webAction);
 
     int m_loadProgress = 0;
+    // The engine does not say when it zooms: after a Ctrl+wheel the view looks for a moment.
+    QTimer m_wheelZoomWatch;
+    QElapsedTimer m_sinceWheel;
+    qreal m_zoomBeforeWheel = 1.0;
     QAction *m_reloadAction = nullptr;
     WindowHandler m_newTabHandler;
     WindowHandler m_popupHandler;

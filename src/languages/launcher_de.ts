@@ -355,6 +355,42 @@
         <translation>Gespeicherte Zugangsdaten und Hauptpasswort zurückgesetzt</translation>
     </message>
     <message>
+        <source>Mute</source>
+        <translation>Stummschalten</translation>
+    </message>
+    <message>
+        <source>Stay</source>
+        <translation>Bleiben</translation>
+    </message>
+    <message>
+        <source>The game is still running. Do you really want to quit?</source>
+        <translation>Das Spiel läuft noch. Möchten Sie wirklich beenden?</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation>Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>Zoom %1%</source>
+        <translation>Zoom %1 %</translation>
+    </message>
+    <message>
+        <source>Leave the page's full screen</source>
+        <translation>Vollbild der Seite verlassen</translation>
+    </message>
+    <message>
+        <source>Reload the page (not during the game)</source>
+        <translation>Seite neu laden (nicht während des Spiels)</translation>
+    </message>
+    <message>
+        <source>Ctrl+Mouse Wheel</source>
+        <translation>Strg+Mausrad</translation>
+    </message>
+    <message>
+        <source>Zoom In or Out</source>
+        <translation>Vergrößern oder verkleinern</translation>
+    </message>
+    <message>
         <source>Render process normal exit</source>
         <translation>Renderprozess normal beendet</translation>
     </message>

@@ -355,6 +355,42 @@
         <translation>Identifiants enregistrés et mot de passe principal réinitialisés</translation>
     </message>
     <message>
+        <source>Mute</source>
+        <translation>Couper le son</translation>
+    </message>
+    <message>
+        <source>Stay</source>
+        <translation>Rester</translation>
+    </message>
+    <message>
+        <source>The game is still running. Do you really want to quit?</source>
+        <translation>La partie est toujours en cours. Voulez-vous vraiment quitter ?</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation>Raccourcis clavier</translation>
+    </message>
+    <message>
+        <source>Zoom %1%</source>
+        <translation>Zoom %1 %</translation>
+    </message>
+    <message>
+        <source>Leave the page's full screen</source>
+        <translation>Quitter le plein écran de la page</translation>
+    </message>
+    <message>
+        <source>Reload the page (not during the game)</source>
+        <translation>Recharger la page (pas pendant la partie)</translation>
+    </message>
+    <message>
+        <source>Ctrl+Mouse Wheel</source>
+        <translation>Ctrl+molette de la souris</translation>
+    </message>
+    <message>
+        <source>Zoom In or Out</source>
+        <translation>Zoom avant ou arrière</translation>
+    </message>
+    <message>
         <source>Render process normal exit</source>
         <translation>Arrêt normal du processus de rendu</translation>
     </message>

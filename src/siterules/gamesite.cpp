@@ -151,3 +151,9 @@ bool isInternalGamePage(const QUrl &url)
 {
     return isGameSiteUrl(url) && url.toDisplayString().contains(QLatin1String("internal"));
 }
+
+bool isRunningGamePage(const QUrl &url)
+{
+    const QString address = url.url();
+    return address.contains(QLatin1String("action=internalMap")) || address.contains(QLatin1String("action=internalGame"));
+}

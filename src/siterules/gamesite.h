@@ -41,3 +41,7 @@ bool isGameSitePage(const QWebEnginePage *page);
 // One of the site's internal pages, where it goes after a login it accepted: only a page of the
 // game's own site counts (the launcher's own error page names the failed address in its text).
 bool isInternalGamePage(const QUrl &url);
+
+// One of the pages where the game itself runs, its map or its game page: a reload there would
+// throw the player out of the running game, so F5 does nothing there and quitting asks first.
+bool isRunningGamePage(const QUrl &url);

@@ -94,6 +94,16 @@ const char *const kSourceTexts[interfaceTextCount] = {
     QT_TRANSLATE_NOOP("QObject", "Primary Password changed"),
     QT_TRANSLATE_NOOP("QObject", "Primary Password removed"),
     QT_TRANSLATE_NOOP("QObject", "Saved logins and Primary Password reset"),
+    QT_TRANSLATE_NOOP("QObject", "Mute"),
+    QT_TRANSLATE_NOOP("QObject", "Stay"),
+    QT_TRANSLATE_NOOP("QObject", "The game is still running. Do you really want to quit?"),
+    QT_TRANSLATE_NOOP("QObject", "Keyboard Shortcuts"),
+    QT_TRANSLATE_NOOP("QObject", "Actual Size"),
+    QT_TRANSLATE_NOOP("QObject", "Zoom %1%"),
+    QT_TRANSLATE_NOOP("QObject", "Leave the page's full screen"),
+    QT_TRANSLATE_NOOP("QObject", "Reload the page (not during the game)"),
+    QT_TRANSLATE_NOOP("QObject", "Ctrl+Mouse Wheel"),
+    QT_TRANSLATE_NOOP("QObject", "Zoom In or Out"),
 };
 }
 

@@ -93,9 +93,19 @@ enum class TextId {
     PrimaryPasswordChangedNotice = 87,
     PrimaryPasswordRemovedNotice = 88,
     SavedLoginsResetNotice = 89,
+    Mute = 90,
+    Stay = 91,
+    QuitWhilePlaying = 92,
+    KeyboardShortcuts = 93,
+    ActualSize = 94,
+    ZoomLevelNote = 95,
+    LeavePageFullScreen = 96,
+    ReloadOutsideGame = 97,
+    CtrlMouseWheel = 98,
+    ZoomInOrOut = 99,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 89), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 99), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -110,4 +120,4 @@ QString interfaceLanguage();
 void setInterfaceLanguage(const QString &code);
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 89;
+constexpr int interfaceTextCount = 99;

@@ -4,6 +4,7 @@
 #include "browser/offlinerecovery.h"
 #include "browser/tabwidget.h"
 #include "browser/webpage.h"
+#include "browser/webpopupwindow.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
 #include "login/passwordmanager.h"
@@ -11,10 +12,11 @@
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
-#include "window/fullscreenhint.h"
 #include "window/fullscreenmode.h"
+#include "window/keyboardshortcutsdialog.h"
 #include "window/launcherwindows.h"
 #include "window/navigationshortcuts.h"
+#include "window/overlaynote.h"
 #include "window/servertable.h"
 #include "window/windowplacement.h"
 
@@ -28,6 +30,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTabBar>
@@ -39,6 +42,9 @@ namespace {
 const char kDeveloperKey[] = "kelpo";
 const QString kServerMenuGame = QStringLiteral("Nova Drift");
 const QString kAdminGame = QStringLiteral("TidewarsAdmin");
+const QString kMutedKey = QStringLiteral("view/muted");
+// Long enough to read while the wheel turns, short enough to be gone when the player looks back.
+constexpr int kZoomNoteMs = 1500;
 
 QString gameName()
 {
@@ -59,7 +65,7 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
     connect(m_fullScreenMode, &FullScreenMode::left, this, [this] {
         m_leaveFullScreenAction->setEnabled(false);
         m_playerFullScreen = false;
-        m_fullScreenHint->dismiss();
+        m_note->dismiss();
     });
 
     addMenuToBar(createFileMenu());
@@ -106,7 +112,7 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
     layout->addWidget(m_tabWidget);
     centralWidget->setLayout(layout);
     setCentralWidget(centralWidget);
-    m_fullScreenHint = new FullScreenHint(centralWidget);
+    m_note = new OverlayNote(centralWidget);
 
     connect(m_tabWidget, &TabWidget::titleChanged, this, &LauncherWindow::handleWebViewTitleChanged);
     connect(m_tabWidget, &TabWidget::loadProgress, this, &LauncherWindow::handleWebViewLoadProgress);
@@ -115,7 +121,9 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
     connect(m_tabWidget, &TabWidget::webActionEnabledChanged, this,
             &LauncherWindow::handleWebActionEnabledChanged);
     connect(m_tabWidget, &TabWidget::fullScreenRequested, this, &LauncherWindow::handleFullScreenRequested);
+    connect(m_tabWidget, &TabWidget::zoomFactorChanged, this, &LauncherWindow::showZoomLevel);
 
+    m_tabWidget->setLastTabGuard([this] { return mayQuit(); });
     connect(m_tabWidget, &TabWidget::lastTabClosed, this, &QWidget::close);
     m_tabWidget->setPageFactory([this](QWidget *view) { return createWebPage(view, m_credentials); });
 
@@ -185,9 +193,12 @@ QMenu *LauncherWindow::createFileMenu()
     });
     fileMenu->addAction(m_reloadAction);
 
+    // Ctrl+Q also where the platform has no standard key for it (Windows).
     auto *quitAction = new QAction(interfaceText(TextId::Quit), this);
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quitAction, &QAction::triggered, this, &QWidget::close);
     fileMenu->addAction(quitAction);
+    addAction(quitAction);
     return fileMenu;
 }
 
@@ -207,12 +218,13 @@ QMenu *LauncherWindow::createViewMenu()
 
     // Esc ends only a full screen that a page asked for, as browsers do; in the player's own the
     // key belongs to the game (its menus), and F11 ends it.
-    m_leaveFullScreenAction = new QAction(this);
+    m_leaveFullScreenAction = new QAction(interfaceText(TextId::LeavePageFullScreen), this);
     m_leaveFullScreenAction->setShortcut(QKeySequence(Qt::Key_Escape));
     m_leaveFullScreenAction->setEnabled(false);
     connect(m_leaveFullScreenAction, &QAction::triggered, this, &LauncherWindow::leavePageFullScreen);
     addAction(m_leaveFullScreenAction);
 
+    viewMenu->addSeparator();
     m_zoomInAction = new QAction(interfaceText(TextId::ZoomIn), this);
     m_zoomInAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     connect(m_zoomInAction, &QAction::triggered, m_tabWidget, &TabWidget::zoomIn);
@@ -223,11 +235,22 @@ QMenu *LauncherWindow::createViewMenu()
     connect(m_zoomOutAction, &QAction::triggered, m_tabWidget, &TabWidget::zoomOut);
     viewMenu->addAction(m_zoomOutAction);
 
-    m_resetZoomAction = new QAction(QObject::tr("Actual Size"), this);
+    m_resetZoomAction = new QAction(interfaceText(TextId::ActualSize), this);
     m_resetZoomAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(m_resetZoomAction, &QAction::triggered, m_tabWidget, &TabWidget::resetZoom);
     viewMenu->addAction(m_resetZoomAction);
     addActions({m_zoomInAction, m_zoomOutAction, m_resetZoomAction});
+    viewMenu->addSeparator();
+
+    m_muteAction = new QAction(interfaceText(TextId::Mute), this);
+    m_muteAction->setCheckable(true);
+    m_muteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_muteAction->setChecked(QSettings().value(kMutedKey, false).toBool());
+    m_tabWidget->setAudioMuted(m_muteAction->isChecked());
+    connect(m_muteAction, &QAction::toggled, this, &LauncherWindow::setMuted);
+    viewMenu->addAction(m_muteAction);
+    addAction(m_muteAction);
+    viewMenu->addSeparator();
 
     m_minimizeAction = new QAction(interfaceText(TextId::Minimize), this);
     // As the window manager's own button does: a maximized window comes back maximized.
@@ -268,6 +291,10 @@ QMenu *LauncherWindow::createAboutMenu()
     auto *aboutMenu = new QMenu(QStringLiteral("&?"));
     const GameConfig &config = LauncherConfig::instance()->gameConfig;
     aboutMenu->addAction(new QAction(config.gameName() + QLatin1Char(' ') + config.version(), this));
+    aboutMenu->addSeparator();
+    auto *shortcutsAction = new QAction(interfaceText(TextId::KeyboardShortcuts), this);
+    connect(shortcutsAction, &QAction::triggered, this, &LauncherWindow::showKeyboardShortcuts);
+    aboutMenu->addAction(shortcutsAction);
     return aboutMenu;
 }
 
@@ -343,6 +370,41 @@ QToolBar *LauncherWindow::createToolBar()
     return navigationBar;
 }
 
+void LauncherWindow::setMuted(bool muted)
+{
+    m_tabWidget->setAudioMuted(muted);
+    // Popups of the window's pages and of their popups.
+    for (WebPopupWindow *popup : findChildren<WebPopupWindow *>())
+        popup->view()->page()->setAudioMuted(muted);
+    QSettings settings;
+    if (muted)
+        settings.setValue(kMutedKey, true);
+    else
+        settings.remove(kMutedKey);
+}
+
+void LauncherWindow::showZoomLevel(qreal factor)
+{
+    m_note->showNote(interfaceText(TextId::ZoomLevelNote).arg(qRound(factor * 100)), kZoomNoteMs);
+}
+
+void LauncherWindow::showKeyboardShortcuts()
+{
+    // What the menus offer, then the window's own keys (also those of the hidden toolbar), then
+    // the page's; each is listed where it comes first.
+    QList<QAction *> actions;
+    for (QAction *menuAction : menuBar()->actions()) {
+        if (QMenu *menu = menuAction->menu())
+            actions += menu->actions();
+    }
+    actions += this->actions();
+    if (WebView *view = currentTab())
+        actions += view->reloadShortcutAction();
+    const QString wheel = interfaceText(TextId::CtrlMouseWheel);
+    KeyboardShortcutsDialog dialog(actions, {{wheel, interfaceText(TextId::ZoomInOrOut)}}, this);
+    dialog.exec();
+}
+
 void LauncherWindow::toggleFullScreen()
 {
     if (m_fullScreenMode->isActive()) {
@@ -351,7 +413,7 @@ void LauncherWindow::toggleFullScreen()
     }
     m_playerFullScreen = true;
     m_fullScreenMode->enter();
-    m_fullScreenHint->showHint(interfaceText(TextId::FullScreenHint));
+    m_note->showNote(interfaceText(TextId::FullScreenHint));
 }
 
 void LauncherWindow::leaveFullScreen()
@@ -488,10 +550,32 @@ void LauncherWindow::handleBetaUrl(QAction *action)
         m_tabWidget->setUrl(url);
 }
 
+bool LauncherWindow::mayQuit()
+{
+    if (m_askingToQuit)
+        return false;
+    if (!m_tabWidget->hasRunningGame())
+        return true;
+    m_askingToQuit = true;
+    QMessageBox box(QMessageBox::Question, QString(), interfaceText(TextId::QuitWhilePlaying), QMessageBox::NoButton, this);
+    QPushButton *stay = box.addButton(interfaceText(TextId::Stay), QMessageBox::RejectRole);
+    QPushButton *quit = box.addButton(interfaceText(TextId::Quit), QMessageBox::AcceptRole);
+    box.setDefaultButton(stay);
+    box.setEscapeButton(stay);
+    prepareDialog(&box, interfaceText(TextId::Quit));
+    box.exec();
+    m_askingToQuit = false;
+    return box.clickedButton() == quit;
+}
+
 void LauncherWindow::closeEvent(QCloseEvent *event)
 {
     if (m_exitRequested)
         return;
+    if (!mayQuit()) {
+        event->ignore();
+        return;
+    }
     WindowPlacement::save(this, m_fullScreenMode->isActive() ? m_fullScreenMode->wasMaximized() : isMaximized());
     // Queued before the deferred delete, so it runs while the window still exists.
     QMetaObject::invokeMethod(this, "exitLauncher", Qt::QueuedConnection);

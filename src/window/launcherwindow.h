@@ -10,8 +10,8 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QToolBar;
-class FullScreenHint;
 class FullScreenMode;
+class OverlayNote;
 class QWebEngineFullScreenRequest;
 class TabWidget;
 class WebView;
@@ -60,6 +60,12 @@ private:
     QMenu *createSuperuserMenu();
     QMenu *createServerMenu();
     QToolBar *createToolBar();
+    // Whether the window may close: at once, unless the game runs in a tab; then the player is
+    // asked, and staying is the default.
+    bool mayQuit();
+    void setMuted(bool muted);
+    void showZoomLevel(qreal factor);
+    void showKeyboardShortcuts();
     void toggleFullScreen();
     void leaveFullScreen();
     void leavePageFullScreen();
@@ -73,8 +79,12 @@ private:
     QAction *m_fullScreenAction = nullptr;
     QAction *m_leaveFullScreenAction = nullptr;
     QAction *m_resetZoomAction = nullptr;
+    QAction *m_muteAction = nullptr;
     FullScreenMode *m_fullScreenMode = nullptr;
-    FullScreenHint *m_fullScreenHint = nullptr;
+    // How full screen ends, the zoom level just set.
+    OverlayNote *m_note = nullptr;
+    // The question whether to quit is open: it alone decides; other close requests meanwhile do nothing.
+    bool m_askingToQuit = false;
     // The full screen that is on was asked for by the player (F11, View > Full Screen), not only
     // by a page; Esc then leaves it to the page.
     bool m_playerFullScreen = false;

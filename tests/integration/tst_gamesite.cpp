@@ -11,6 +11,8 @@ private slots:
     void gameSiteUrl();
     void internalGamePage_data();
     void internalGamePage();
+    void runningGamePage_data();
+    void runningGamePage();
     void webOrigin_data();
     void webOrigin();
 };
@@ -149,6 +151,29 @@ void TestGameSite::internalGamePage()
     config.setBetaUrls({});
     config.setAdminUrls({});
     QCOMPARE(isInternalGamePage(QUrl(url)), expected);
+}
+
+void TestGameSite::runningGamePage_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("game page") << "https://www.corsairgale.com/game.php?action=internalGame&server=3" << true;
+    QTest::newRow("map page") << "https://www.corsairgale.com/index.php?action=internalMap" << true;
+    QTest::newRow("start page") << "https://www.corsairgale.com/?action=internalStart" << false;
+    QTest::newRow("login page") << "https://www.corsairgale.com/?action=login" << false;
+    QTest::newRow("home page") << "https://www.corsairgale.com/" << false;
+    QTest::newRow("demo game page") << "http://127.0.0.1:18765/game.html?action=internalGame" << true;
+    // The address alone decides, whatever site it is on: a wrong "yes" only asks once more.
+    QTest::newRow("game page of another site") << "https://evil.example/?action=internalGame" << true;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestGameSite::runningGamePage()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, expected);
+    QCOMPARE(isRunningGamePage(QUrl(url)), expected);
 }
 
 void TestGameSite::webOrigin_data()

@@ -83,4 +83,14 @@ bool load(QWebEnginePage *page, const QUrl &url, int timeoutMs)
     return finished.wait(timeoutMs) && finished.constLast().at(0).toBool();
 }
 
+bool waitForPaint(QWebEnginePage *page, int timeoutMs)
+{
+    // The second animation frame comes once the first has been drawn.
+    evaluate(page, QStringLiteral("window.__painted = false;"
+                                  "requestAnimationFrame(function() {"
+                                  "  requestAnimationFrame(function() { window.__painted = true; }); });"
+                                  "true"));
+    return QTest::qWaitFor([&] { return evaluate(page, QStringLiteral("window.__painted")).toBool(); }, timeoutMs);
+}
+
 } // namespace PageInput

@@ -27,5 +27,8 @@ bool waitForBridge(QWebEnginePage *page, int timeoutMs = 15000);
 bool flushBridgeCalls(QWebEnginePage *page);
 // Loads the address and waits for a successful load.
 bool load(QWebEnginePage *page, const QUrl &url, int timeoutMs = 15000);
+// Waits until the page draws frames: the engine drops input that comes before a page's first
+// paint, which on a busy machine can be well after the load.
+bool waitForPaint(QWebEnginePage *page, int timeoutMs = 10000);
 
 } // namespace PageInput

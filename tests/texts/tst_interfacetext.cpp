@@ -108,6 +108,16 @@ const Entry kCatalogue[] = {
     {87, "Primary Password changed"},
     {88, "Primary Password removed"},
     {89, "Saved logins and Primary Password reset"},
+    {90, "Mute"},
+    {91, "Stay"},
+    {92, "The game is still running. Do you really want to quit?"},
+    {93, "Keyboard Shortcuts"},
+    {94, "Actual Size"},
+    {95, "Zoom %1%"},
+    {96, "Leave the page's full screen"},
+    {97, "Reload the page (not during the game)"},
+    {98, "Ctrl+Mouse Wheel"},
+    {99, "Zoom In or Out"},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -123,7 +133,7 @@ class TestInterfaceText : public QObject
 {
     Q_OBJECT
 private slots:
-    void catalogueHasEightyNineEntries();
+    void catalogueHasNinetyNineEntries();
     void idsOutsideTheCatalogueGiveUnknown_data();
     void idsOutsideTheCatalogueGiveUnknown();
     void untranslatedIdsGiveTheirSourceText_data();
@@ -133,9 +143,9 @@ private slots:
     void sharedIdsShareOneTranslation();
 };
 
-void TestInterfaceText::catalogueHasEightyNineEntries()
+void TestInterfaceText::catalogueHasNinetyNineEntries()
 {
-    QCOMPARE(interfaceTextCount, 89);
+    QCOMPARE(interfaceTextCount, 99);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 
@@ -144,7 +154,7 @@ void TestInterfaceText::idsOutsideTheCatalogueGiveUnknown_data()
     QTest::addColumn<int>("id");
     QTest::newRow("0") << 0;
     QTest::newRow("-1") << -1;
-    QTest::newRow("90") << 90;
+    QTest::newRow("100") << 100;
     QTest::newRow("INT_MIN") << INT_MIN;
     QTest::newRow("INT_MAX") << INT_MAX;
 }

@@ -5,11 +5,12 @@
 #include "siterules/urlinterceptor.h"
 #include "texts/interfacetext.h"
 #include "tracking/tracking.h"
-#include "window/fullscreenhint.h"
 #include "window/launcherwindow.h"
+#include "window/overlaynote.h"
 #include "window/windowplacement.h"
 
 #include "loopbackhttpserver.h"
+#include "modalanswerer.h"
 #include "pageinput.h"
 #include "testsettings.h"
 #include "toplevelwidgets.h"
@@ -18,14 +19,16 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTabBar>
 #include <memory>
 
-// The window as a player uses it for a game: full screen from the page and from the keyboard, and
-// the zoom keys, on the real engine and the real window.
+// The window as a player uses it for a game: full screen from the page and from the keyboard, the
+// zoom keys and wheel, and quitting while the game runs, on the real engine and the real window.
 class TestGameWindow : public QObject
 {
     Q_OBJECT
@@ -52,6 +55,13 @@ private slots:
     void resetZoomOnAllTabsAndKeptAcrossStarts();
     void minimizeKeepsTheWindowsState_data();
     void minimizeKeepsTheWindowsState();
+    void closeAsksWhileTheGameRuns_data();
+    void closeAsksWhileTheGameRuns();
+    void closesAtOnceAwayFromTheGame_data();
+    void closesAtOnceAwayFromTheGame();
+    void loneTabHasNoCloseButton();
+    void wheelZoomFollowsOnEveryTabAndIsKept();
+    void pageThatTakesCtrlWheelKeepsIt();
 
 private:
     WebView *loadGamePage(const QString &host = QStringLiteral("127.0.0.1"));
@@ -59,7 +69,9 @@ private:
     bool pageInFullScreen(WebView *view);
     bool barsVisible() const;
     Qt::WindowStates settledWindowState();
-    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, LauncherWindow *window = nullptr);
+    void requestClose(LauncherWindow *window, const QString &way);
+    void turnWheel(WebView *view, int degrees);
 
     std::unique_ptr<TestSettings> m_settings;
     LoopbackHttpServer m_server;
@@ -73,7 +85,13 @@ void TestGameWindow::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("GameWindowTest"));
     m_settings = std::make_unique<TestSettings>();
     QVERIFY(m_server.listen());
-    m_server.setHandler([](const LoopbackHttpServer::Request &) {
+    m_server.setHandler([](const LoopbackHttpServer::Request &request) {
+        if (request.path == QLatin1String("/takesctrlwheel"))
+            return LoopbackHttpServer::Response::html(
+                "<html><body style='height:3000px'><script>window.wheels = 0;"
+                " document.addEventListener('wheel', function(e) {"
+                " if (e.ctrlKey) { e.preventDefault(); window.wheels++; } }, {passive: false});"
+                "</script>map</body></html>");
         return LoopbackHttpServer::Response::html(
             "<html><head><title>game</title><style>body{margin:0} button{width:100vw;height:100vh}</style>"
             "</head><body><button id='fs' onclick=\"window.outcome = 'pending';"
@@ -147,16 +165,52 @@ Qt::WindowStates TestGameWindow::settledWindowState()
     return last;
 }
 
-void TestGameWindow::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+void TestGameWindow::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers, LauncherWindow *window)
 {
+    if (!window)
+        window = m_window.get();
     // Where a player's key goes: the page's render widget, which has the focus. Without a window
     // manager the window becomes active only when asked to.
-    m_window->activateWindow();
-    if (!QTest::qWaitFor([this] { return QApplication::activeWindow() == m_window.get(); }, 2000))
+    window->activateWindow();
+    if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000))
         qWarning("the window did not become active; the key goes to the page anyway");
-    WebView *view = m_window->currentTab();
-    QWidget *target = view && view->focusProxy() ? view->focusProxy() : m_window.get();
+    WebView *view = window->currentTab();
+    QWidget *target = view && view->focusProxy() ? view->focusProxy() : window;
     QTest::keyClick(target, key, modifiers);
+}
+
+void TestGameWindow::requestClose(LauncherWindow *window, const QString &way)
+{
+    if (way == QLatin1String("title bar")) {
+        // What the title bar's button and Alt+F4 do: the window system asks the window to close.
+        window->windowHandle()->close();
+    } else if (way == QLatin1String("File > Quit")) {
+        QMenu *file = window->menuBar()->actions().at(0)->menu();
+        QVERIFY(file);
+        QAction *quit = file->actions().constLast();
+        QCOMPARE(quit->text(), interfaceText(TextId::Quit));
+        quit->trigger();
+    } else if (way == QLatin1String("Ctrl+Q")) {
+        pressKey(Qt::Key_Q, Qt::ControlModifier, window);
+    } else if (way == QLatin1String("last tab")) {
+        // What a page's window.close() and a lone tab sent to the system's browser do.
+        QCOMPARE(window->tabWidget()->count(), 1);
+        window->tabWidget()->closeTab(0);
+    } else {
+        QFAIL(qPrintable(way));
+    }
+}
+
+void TestGameWindow::turnWheel(WebView *view, int degrees)
+{
+    // One notch of a mouse wheel is 15 degrees, 120 in eighths, with Ctrl held, into the render widget.
+    QWidget *surface = view->focusProxy();
+    QVERIFY(surface);
+    QVERIFY(PageInput::waitForPaint(view->page()));
+    const QPoint pos(surface->width() / 2, surface->height() / 2);
+    QWheelEvent wheel(QPointF(pos), QPointF(surface->mapToGlobal(pos)), QPoint(), QPoint(0, degrees * 8),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(surface, &wheel);
 }
 
 void TestGameWindow::pageFullScreenHidesBarsAndEscRestores_data()
@@ -257,7 +311,7 @@ void TestGameWindow::escReachesThePageInPlayersFullScreen()
     settledWindowState();
     WebView *view = loadGamePage();
     QVERIFY(view);
-    auto *hint = m_window->findChild<FullScreenHint *>();
+    auto *hint = m_window->findChild<OverlayNote *>();
     QVERIFY(hint);
     QVERIFY(!hint->isVisible());
 
@@ -273,7 +327,7 @@ void TestGameWindow::escReachesThePageInPlayersFullScreen()
     QTRY_COMPARE(PageInput::answerOf(view->page(), QStringLiteral("window.keys.join()")).toString(), QStringLiteral("Escape"));
     QVERIFY(settledWindowState().testFlag(Qt::WindowFullScreen));
     QVERIFY(!m_window->menuBar()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), FullScreenHint::VisibleMs + FullScreenHint::FadeMs + 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), OverlayNote::VisibleMs + OverlayNote::FadeMs + 3000);
 
     pressKey(Qt::Key_F11);
     QVERIFY(!settledWindowState().testFlag(Qt::WindowFullScreen));
@@ -497,6 +551,163 @@ void TestGameWindow::minimizeKeepsTheWindowsState()
     QCOMPARE(restored.testFlag(Qt::WindowMaximized), maximized);
     // Under a window manager a maximized window covers the screen; it comes back that large.
     QTRY_COMPARE(m_window->size(), shownSize);
+}
+
+void TestGameWindow::closeAsksWhileTheGameRuns_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("gamePage");
+    QTest::addColumn<bool>("gameInBackground");
+    QTest::newRow("title bar, game page") << "title bar" << "/index.php?action=internalGame" << false;
+    QTest::newRow("File > Quit, game page") << "File > Quit" << "/index.php?action=internalGame" << false;
+    QTest::newRow("Ctrl+Q, map page") << "Ctrl+Q" << "/index.php?action=internalMap" << false;
+    QTest::newRow("last tab, game page") << "last tab" << "/index.php?action=internalGame" << false;
+    QTest::newRow("title bar, game in another tab") << "title bar" << "/index.php?action=internalGame" << true;
+    QTest::newRow("Ctrl+Q, game in another tab") << "Ctrl+Q" << "/index.php?action=internalMap" << true;
+}
+
+void TestGameWindow::closeAsksWhileTheGameRuns()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, gamePage);
+    QFETCH(bool, gameInBackground);
+    WebView *game = m_window->currentTab();
+    QVERIFY(PageInput::load(game->page(), m_server.url(gamePage)));
+    if (gameInBackground) {
+        WebView *other = m_window->tabWidget()->createTab(true);
+        QVERIFY(PageInput::load(other->page(), m_server.url(QStringLiteral("/index.php?action=login"))));
+    }
+    const int tabs = m_window->tabWidget()->count();
+
+    // Esc answers the question with its default, Stay.
+    QString defaultButton;
+    bool escapeIsDefault = false;
+    {
+        ModalAnswerer answer([&](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            if (box && box->defaultButton()) {
+                defaultButton = box->defaultButton()->text();
+                escapeIsDefault = box->escapeButton() == box->defaultButton();
+            }
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        requestClose(m_window.get(), way);
+        QVERIFY(answer.answered());
+        QCOMPARE(answer.seenText(), interfaceText(TextId::QuitWhilePlaying));
+    }
+    QCOMPARE(defaultButton, interfaceText(TextId::Stay));
+    QVERIFY(escapeIsDefault);
+    QTest::qWait(200);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->tabWidget()->count(), tabs);
+    QCOMPARE(m_window->tabWidget()->webView(0), game);
+    QCOMPARE(game->url(), m_server.url(gamePage));
+
+    // Asked again, the player quits.
+    QPointer<LauncherWindow> window = m_window.release();
+    {
+        ModalAnswerer answer([](QWidget *dialog) { ModalAnswerer::clickButton(dialog, interfaceText(TextId::Quit)); });
+        requestClose(window, way);
+        QVERIFY(answer.answered());
+    }
+    QTRY_VERIFY(window.isNull());
+}
+
+void TestGameWindow::closesAtOnceAwayFromTheGame_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("title bar, login page") << "title bar" << "/index.php?action=login";
+    QTest::newRow("File > Quit, start page") << "File > Quit" << "/index.php?action=internalStart";
+    QTest::newRow("Ctrl+Q, login page") << "Ctrl+Q" << "/index.php?action=login";
+    QTest::newRow("last tab, login page") << "last tab" << "/index.php?action=login";
+}
+
+void TestGameWindow::closesAtOnceAwayFromTheGame()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, path);
+    QVERIFY(PageInput::load(m_window->currentTab()->page(), m_server.url(path)));
+
+    QPointer<LauncherWindow> window = m_window.release();
+    // Should a question come after all, it is answered, so that the test goes on to fail.
+    ModalAnswerer answer([](QWidget *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    requestClose(window, way);
+    QVERIFY(!answer.answered());
+    QVERIFY(!window || !window->isVisible());
+    QTRY_VERIFY(window.isNull());
+}
+
+void TestGameWindow::loneTabHasNoCloseButton()
+{
+    TabWidget *tabs = m_window->tabWidget();
+    QTabBar *bar = tabs->tabBar();
+    const auto closeButton = [bar](int index) {
+        QWidget *right = bar->tabButton(index, QTabBar::RightSide);
+        return right ? right : bar->tabButton(index, QTabBar::LeftSide);
+    };
+    QCOMPARE(tabs->count(), 1);
+    QVERIFY(!closeButton(0));
+
+    tabs->createTab(true);
+    QCOMPARE(tabs->count(), 2);
+    for (int i = 0; i < 2; ++i)
+        QTRY_VERIFY(closeButton(i) && closeButton(i)->isVisible());
+
+    // The player closes one with its button: the other stays, alone and without a button.
+    WebView *first = tabs->webView(0);
+    QTest::mouseClick(closeButton(1), Qt::LeftButton);
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->webView(0), first);
+    QVERIFY(!closeButton(0));
+    QVERIFY(m_window->isVisible());
+}
+
+void TestGameWindow::wheelZoomFollowsOnEveryTabAndIsKept()
+{
+    WebView *first = loadGamePage();
+    QVERIFY(first);
+    WebView *second = m_window->tabWidget()->createTab(true);
+    QVERIFY(PageInput::load(second->page(), m_server.url(QStringLiteral("/second"))));
+    auto *note = m_window->findChild<OverlayNote *>();
+    QVERIFY(note);
+
+    // The engine zooms the tab under the wheel; every tab follows, and the level is shown.
+    turnWheel(second, 15);
+    QTRY_VERIFY(qFuzzyCompare(first->zoomFactor(), 1.1));
+    QVERIFY(qFuzzyCompare(second->zoomFactor(), 1.1));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), interfaceText(TextId::ZoomLevelNote).arg(110));
+    for (int notch = 0; notch < 3; ++notch) {
+        const qreal before = first->zoomFactor();
+        turnWheel(second, -15);
+        QTRY_VERIFY(first->zoomFactor() < before);
+    }
+    QVERIFY(qFuzzyCompare(first->zoomFactor(), 0.8));
+    QVERIFY(qFuzzyCompare(second->zoomFactor(), 0.8));
+    QCOMPARE(note->text(), interfaceText(TextId::ZoomLevelNote).arg(80));
+    QCOMPARE(QSettings().value(QStringLiteral("zoomFactor")).toReal(), 0.8);
+
+    // The next start opens at that level.
+    m_window.reset();
+    m_window = std::make_unique<LauncherWindow>();
+    QVERIFY(showExposed(m_window.get(), QSize(900, 600)));
+    WebView *restored = loadGamePage();
+    QVERIFY(restored);
+    QVERIFY(qFuzzyCompare(restored->zoomFactor(), 0.8));
+}
+
+void TestGameWindow::pageThatTakesCtrlWheelKeepsIt()
+{
+    WebView *map = m_window->currentTab();
+    QVERIFY(PageInput::load(map->page(), m_server.url(QStringLiteral("/takesctrlwheel"))));
+    WebView *other = m_window->tabWidget()->createTab(false);
+    turnWheel(map, 15);
+    QTRY_COMPARE(PageInput::answerOf(map->page(), QStringLiteral("window.wheels")).toInt(), 1);
+    QTest::qWait(500);  // a zoom would follow within milliseconds
+    QVERIFY(qFuzzyCompare(map->zoomFactor(), 1.0));
+    QVERIFY(qFuzzyCompare(other->zoomFactor(), 1.0));
+    QVERIFY(!QSettings().contains(QStringLiteral("zoomFactor")));
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestGameWindow)

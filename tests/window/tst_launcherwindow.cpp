@@ -1,12 +1,15 @@
 #include "window/launcherwindows.h"
 #include "browser/tabwidget.h"
+#include "browser/webpopupwindow.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
 #include "login/loginmenuwindow.h"
 #include "login/passwordmanager.h"
+#include "texts/interfacetext.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
 #include "window/navigationshortcuts.h"
+#include "window/overlaynote.h"
 
 #include "funnelevents.h"
 #include "logcapture.h"
@@ -21,6 +24,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QToolBar>
 #include <algorithm>
 #include <memory>
@@ -54,6 +58,14 @@ QAction *actionTitled(QMenu *menu, const QString &text)
     return nullptr;
 }
 
+QString keysText(const QList<QKeySequence> &shortcuts)
+{
+    QStringList keys;
+    for (const QKeySequence &shortcut : shortcuts)
+        keys << shortcut.toString(QKeySequence::NativeText);
+    return keys.join(QStringLiteral(", "));
+}
+
 QStringList actionTexts(const QMenu *menu)
 {
     QStringList texts;
@@ -82,6 +94,11 @@ private slots:
     void progressLineEmptiesAfterRealLoad();
     void zoomChangesEveryTab_data();
     void zoomChangesEveryTab();
+    void zoomStaysWithinBounds_data();
+    void zoomStaysWithinBounds();
+    void muteSilencesEveryTabAndIsKept();
+    void menusShowTheirKeys();
+    void shortcutListShowsTheActionsKeys();
     void fullScreenTogglesBack();
     void toolbarBackForwardLeaveBackspaceToPage();
     void backAndForwardKeysWorkWithToolbarHidden_data();
@@ -130,6 +147,8 @@ void TestLauncherWindow::init()
     LauncherConfig::instance()->gameConfig = m_originalConfig;
     QSettings settings;
     settings.remove(QStringLiteral("kelpo"));
+    settings.remove(QStringLiteral("zoomFactor"));
+    settings.remove(QStringLiteral("view/muted"));
     settings.setValue(QStringLiteral("userId"), QStringLiteral("12345"));
     settings.setValue(QStringLiteral("instance"), QStringLiteral("7"));
     m_server.clearRequests();
@@ -189,7 +208,7 @@ void TestLauncherWindow::menuBarOrder()
 
     QCOMPARE(actionTexts(menuTitled(window.get(), "&File")), (QStringList{"Home", "Reload current page", "Quit"}));
     QCOMPARE(actionTexts(menuTitled(window.get(), "&View")),
-             (QStringList{"Full Screen", "Zoom In", "Zoom Out", "Actual Size", "Minimize"}));
+             (QStringList{"Full Screen", "--", "Zoom In", "Zoom Out", "Actual Size", "--", "Mute", "--", "Minimize"}));
     QCOMPARE(actionTexts(menuTitled(window.get(), "&Settings")),
              (QStringList{"My Credentials", "Primary Password", "Clear Cache"}));
 }
@@ -200,7 +219,7 @@ void TestLauncherWindow::aboutAndSuperuserMenus()
     LauncherConfig::instance()->gameConfig.setBetaUrls({m_server.url("/beta0").toString(), m_server.url("/beta1").toString()});
     auto window = makeWindow(QStringLiteral("Demo Game"), true);
 
-    QCOMPARE(actionTexts(menuTitled(window.get(), "&?")), QStringList{"Demo Game 2.3.4"});
+    QCOMPARE(actionTexts(menuTitled(window.get(), "&?")), (QStringList{"Demo Game 2.3.4", "--", "Keyboard Shortcuts"}));
     QMenu *superuser = menuTitled(window.get(), "&Superuser");
     QVERIFY(superuser);
     QCOMPARE(actionTexts(superuser),
@@ -295,6 +314,171 @@ void TestLauncherWindow::zoomChangesEveryTab()
     for (int i = 0; i < 3; ++i)
         QVERIFY2(qFuzzyCompare(tabs->webView(i)->zoomFactor(), expected.at(i)),
                  qPrintable(QStringLiteral("tab %1: %2").arg(i).arg(tabs->webView(i)->zoomFactor())));
+}
+
+void TestLauncherWindow::zoomStaysWithinBounds_data()
+{
+    QTest::addColumn<qreal>("start");
+    QTest::addColumn<QString>("actionText");
+    QTest::addColumn<qreal>("expected");
+    QTest::newRow("zoom out near 25 %") << 0.3 << "Zoom Out" << 0.25;
+    QTest::newRow("zoom out at 25 %") << 0.25 << "Zoom Out" << 0.25;
+    QTest::newRow("zoom in near 500 %") << 4.95 << "Zoom In" << 5.0;
+    QTest::newRow("zoom in at 500 %") << 5.0 << "Zoom In" << 5.0;
+}
+
+void TestLauncherWindow::zoomStaysWithinBounds()
+{
+    QFETCH(qreal, start);
+    QFETCH(QString, actionText);
+    QFETCH(qreal, expected);
+
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    TabWidget *tabs = window->tabWidget();
+    tabs->createTab(false);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(PageInput::load(tabs->webView(i)->page(), m_server.url(QStringLiteral("/bounds%1").arg(i))));
+        tabs->webView(i)->setZoomFactor(start);
+    }
+    QAction *action = actionTitled(menuTitled(window.get(), "&View"), actionText);
+    QVERIFY(action);
+    action->trigger();
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(qFuzzyCompare(tabs->webView(i)->zoomFactor(), expected),
+                 qPrintable(QStringLiteral("tab %1: %2").arg(i).arg(tabs->webView(i)->zoomFactor())));
+    QCOMPARE(QSettings().value(QStringLiteral("zoomFactor")).toReal(), expected);
+    // The level is shown over the page for a moment.
+    auto *note = window->findChild<OverlayNote *>();
+    QVERIFY(note);
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Zoom %1%").arg(qRound(expected * 100)));
+}
+
+void TestLauncherWindow::muteSilencesEveryTabAndIsKept()
+{
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    window->show();
+    TabWidget *tabs = window->tabWidget();
+    tabs->createTab(false);
+    QVERIFY(PageInput::load(tabs->webView(0)->page(), m_server.url(QStringLiteral("/sound"))));
+    WebView *popup = WebPopupWindow::openFor(tabs->webView(0));
+    QAction *mute = actionTitled(menuTitled(window.get(), "&View"), "Mute");
+    QVERIFY(mute);
+    QVERIFY(mute->isCheckable());
+    QVERIFY(!mute->isChecked());
+    QVERIFY(!tabs->webView(0)->page()->isAudioMuted());
+
+    mute->trigger();
+    QVERIFY(mute->isChecked());
+    for (int i = 0; i < tabs->count(); ++i)
+        QVERIFY2(tabs->webView(i)->page()->isAudioMuted(), qPrintable(QString::number(i)));
+    QVERIFY(popup->page()->isAudioMuted());
+    // Tabs and popups opened later are silent too.
+    WebView *later = tabs->createTab(true);
+    QVERIFY(later->page()->isAudioMuted());
+    QVERIFY(WebPopupWindow::openFor(later)->page()->isAudioMuted());
+    QCOMPARE(QSettings().value(QStringLiteral("view/muted")).toBool(), true);
+
+    // The next window starts muted, and the entry says so.
+    window.reset();
+    window = makeWindow(QStringLiteral("Corsairgale"));
+    mute = actionTitled(menuTitled(window.get(), "&View"), "Mute");
+    QVERIFY(mute);
+    QVERIFY(mute->isChecked());
+    QVERIFY(window->currentTab()->page()->isAudioMuted());
+    QVERIFY(PageInput::load(window->currentTab()->page(), m_server.url(QStringLiteral("/sound"))));
+    QVERIFY(window->currentTab()->page()->isAudioMuted());
+
+    mute->trigger();
+    QVERIFY(!mute->isChecked());
+    QVERIFY(!window->currentTab()->page()->isAudioMuted());
+    QVERIFY(!QSettings().contains(QStringLiteral("view/muted")));
+    window.reset();
+    window = makeWindow(QStringLiteral("Corsairgale"));
+    QVERIFY(!actionTitled(menuTitled(window.get(), "&View"), "Mute")->isChecked());
+    QVERIFY(!window->currentTab()->page()->isAudioMuted());
+}
+
+void TestLauncherWindow::menusShowTheirKeys()
+{
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    struct Expected
+    {
+        const char *menu;
+        const char *entry;
+        QKeySequence key;
+    };
+    const Expected expected[] = {
+        {"&File", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"&View", "Full Screen", QKeySequence(Qt::Key_F11)},
+        {"&View", "Zoom In", QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {"&View", "Zoom Out", QKeySequence(QKeySequence::ZoomOut)},
+        {"&View", "Actual Size", QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {"&View", "Mute", QKeySequence(Qt::CTRL | Qt::Key_M)},
+    };
+    for (const Expected &entry : expected) {
+        QAction *action = actionTitled(menuTitled(window.get(), entry.menu), entry.entry);
+        QVERIFY2(action, entry.entry);
+        // A menu shows an action's first key beside its text.
+        QCOMPARE(action->shortcut(), entry.key);
+        // The menu bar is hidden in full screen: the keys belong to the window as well.
+        QVERIFY2(window->actions().contains(action), entry.entry);
+    }
+}
+
+void TestLauncherWindow::shortcutListShowsTheActionsKeys()
+{
+    auto window = makeWindow(QStringLiteral("Corsairgale"));
+    window->show();
+    QAction *entry = actionTitled(menuTitled(window.get(), "&?"), "Keyboard Shortcuts");
+    QVERIFY(entry);
+    QString title;
+    // What each row says it does, and its keys.
+    const auto listed = [&] {
+        QMap<QString, QString> rows;
+        ModalAnswerer answer([&rows](QWidget *dialog) {
+            if (auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("shortcutTable"))) {
+                for (int row = 0; row < table->rowCount(); ++row)
+                    rows.insert(table->item(row, 1)->text(), table->item(row, 0)->text());
+            }
+            ModalAnswerer::rejectDialog(dialog);
+        });
+        entry->trigger();
+        title = answer.seenTitle();
+        return rows;
+    };
+
+    const QMap<QString, QString> rows = listed();
+    QCOMPARE(title, QStringLiteral("Keyboard Shortcuts"));
+    QCOMPARE(rows.value("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText));
+    QCOMPARE(rows.value("Mute"), QKeySequence(Qt::CTRL | Qt::Key_M).toString(QKeySequence::NativeText));
+    QVERIFY(rows.value("Full Screen").split(QStringLiteral(", ")).contains(QStringLiteral("F11")));
+    // Keys of the window and of the page that no menu shows.
+    QCOMPARE(rows.value("Leave the page's full screen"), QStringLiteral("Esc"));
+    QCOMPARE(rows.value("Reload the page (not during the game)"), QStringLiteral("F5"));
+    QCOMPARE(rows.value("Go back in history"), keysText(backShortcuts(QKeySequence::keyBindings(QKeySequence::Back))));
+    QCOMPARE(rows.value("Go forward in history"),
+             keysText(forwardShortcuts(QKeySequence::keyBindings(QKeySequence::Forward))));
+    QCOMPARE(rows.value("Zoom In or Out"), QStringLiteral("Ctrl+Mouse Wheel"));
+    // Every menu entry with keys, with exactly its keys; entries without keys are left out.
+    for (QAction *menuAction : window->menuBar()->actions()) {
+        for (QAction *action : menuAction->menu()->actions()) {
+            const QString text = QString(action->text()).remove(QLatin1Char('&'));
+            if (action->isSeparator())
+                continue;
+            if (action->shortcuts().isEmpty())
+                QVERIFY2(!rows.contains(text), qPrintable(text));
+            else
+                QCOMPARE(rows.value(text), keysText(action->shortcuts()));
+        }
+    }
+
+    // The list is read when it opens: a key changed since then shows as it is now.
+    QAction *quit = actionTitled(menuTitled(window.get(), "&File"), "Quit");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q));
+    QCOMPARE(listed().value("Quit"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q).toString(QKeySequence::NativeText));
 }
 
 void TestLauncherWindow::fullScreenTogglesBack()

@@ -1,13 +1,13 @@
-#include "window/fullscreenhint.h"
+#include "window/overlaynote.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 
-FullScreenHint::FullScreenHint(QWidget *over)
+OverlayNote::OverlayNote(QWidget *over)
     : QLabel(over)
     , m_opacity(new QGraphicsOpacityEffect(this))
 {
-    setObjectName(QStringLiteral("fullScreenHint"));
+    setObjectName(QStringLiteral("overlayNote"));
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     // Clicks go to the game underneath.
@@ -25,13 +25,12 @@ FullScreenHint::FullScreenHint(QWidget *over)
     connect(&m_fade, &QPropertyAnimation::finished, this, &QWidget::hide);
 
     m_visibleTimer.setSingleShot(true);
-    m_visibleTimer.setInterval(VisibleMs);
     connect(&m_visibleTimer, &QTimer::timeout, &m_fade, [this] { m_fade.start(); });
 
     over->installEventFilter(this);
 }
 
-void FullScreenHint::showHint(const QString &text)
+void OverlayNote::showNote(const QString &text, int visibleMs)
 {
     m_fade.stop();
     m_opacity->setOpacity(1.0);
@@ -40,23 +39,23 @@ void FullScreenHint::showHint(const QString &text)
     place();
     show();
     raise();
-    m_visibleTimer.start();
+    m_visibleTimer.start(visibleMs);
 }
 
-void FullScreenHint::dismiss()
+void OverlayNote::dismiss()
 {
     m_visibleTimer.stop();
     m_fade.stop();
     hide();
 }
 
-void FullScreenHint::place()
+void OverlayNote::place()
 {
     if (QWidget *over = parentWidget())
         move((over->width() - width()) / 2, qMin(48, over->height() / 10));
 }
 
-bool FullScreenHint::eventFilter(QObject *watched, QEvent *event)
+bool OverlayNote::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();

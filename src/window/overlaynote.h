@@ -6,15 +6,15 @@
 
 class QGraphicsOpacityEffect;
 
-// A short note over the top of the given widget that tells the player how full screen ends; it
-// fades out by itself, so it never stays in front of the game.
-class FullScreenHint : public QLabel
+// A short note over the top of the given widget (how full screen ends, the zoom level just set);
+// it fades out by itself, so it never stays in front of the game. A new note replaces the one shown.
+class OverlayNote : public QLabel
 {
     Q_OBJECT
 public:
-    explicit FullScreenHint(QWidget *over);
+    explicit OverlayNote(QWidget *over);
 
-    void showHint(const QString &text);
+    void showNote(const QString &text, int visibleMs = VisibleMs);
     void dismiss();
 
     static constexpr int VisibleMs = 3000;
