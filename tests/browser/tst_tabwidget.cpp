@@ -261,7 +261,7 @@ void TestTabWidget::cloneTabLoadsSameAddressInBackground()
 void TestTabWidget::externalAddress_data()
 {
     QTest::addColumn<bool>("withHistory");
-    QTest::newRow("goes back one step") << true;
+    QTest::newRow("a clicked link leaves the page as it is") << true;
     QTest::newRow("without history the tab closes") << false;
 }
 
@@ -278,16 +278,18 @@ void TestTabWidget::externalAddress()
         // A link on a loaded page, clicked as the player would: the engine only keeps the page
         // before it in the history for navigations that come from a user gesture.
         QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/link"))));
+        m_externalBrowser->clear();
         QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier, view->rect().center());
+        // The shop opens once, in the player's browser.
+        QTRY_COMPARE(m_externalBrowser->opened(), QList<QUrl>{external});
     } else {
         view->setUrl(external);
     }
     if (withHistory) {
-        // The blocked page was reached (it is in the history) and the tab went back from it.
-        QTRY_COMPARE_WITH_TIMEOUT(view->history()->count(), 2, 10000);
-        QCOMPARE(view->history()->itemAt(1).url(), external);
-        QTRY_COMPARE(view->history()->currentItemIndex(), 0);
-        QTRY_COMPARE(view->url(), m_server.url(QStringLiteral("/link")));
+        // The page never starts to leave: no error page in between, nothing in the history.
+        QTest::qWait(1500);
+        QCOMPARE(view->history()->count(), 1);
+        QCOMPARE(view->url(), m_server.url(QStringLiteral("/link")));
         QVERIFY(guard);
         QCOMPARE(m_tabs->count(), 2);
     } else {
