@@ -178,7 +178,7 @@ def measure_flash(site, argv, site_player, timeout=120):
     run = bench.Run(argv(), seed_identity=True) if callable(argv) else bench.Run(argv, seed_identity=True)
     ok = site.done.wait(timeout)
     frames = dict(site.frames)
-    run.finish("first frames %s" % json.dumps(frames))
+    run.finish("first frames %s; requests %s" % (json.dumps(frames), " ".join(site.requests)))
     if not ok:
         raise RuntimeError("no first-frame beacons from %s (got %s; requests %s)"
                            % (run.proc.args[0], frames, site.requests))
@@ -238,8 +238,8 @@ def main():
     parser.add_argument("--port", type=int, required=True, help="the demo launchers' GameURL port")
     parser.add_argument("--pairs", type=int, default=10)
     parser.add_argument("--chromium", default="/usr/bin/chromium")
-    parser.add_argument("--chromium-gpu", default="--use-angle=swiftshader --enable-unsafe-swiftshader",
-                        help="chromium's GL switches (default: software GL, as the launcher has under Xvfb)")
+    parser.add_argument("--chromium-gpu", default="--use-gl=angle --use-angle=gl",
+                        help="chromium's GL switches (default: Mesa's GL through GLX, software under Xvfb, as the launcher)")
     parser.add_argument("--keep-logs", metavar="DIR", help="keep each run's output here")
     parser.add_argument("what", nargs="*", default=["flash", "flash-cost"])
     args = parser.parse_args()
