@@ -186,33 +186,27 @@ def measure_flash(site, argv, site_player, timeout=120):
 
 
 def process_tree_hwm(root_pid):
-    """VmHWM of the program's process, and of it plus its render processes (kB)."""
-    own = None
-    renderers = 0
+    """VmHWM of the program's process, and of it plus its render processes (kB).
+
+    Render processes are forked by a zygote (a child of the program) and keep the zygote's
+    command line, so they are told by their parent: the program's grandchildren in its group."""
+    procs = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             with open("/proc/%s/stat" % entry) as f:
                 fields = f.read().rsplit(")", 1)[1].split()
-            pgid = int(fields[2])
-            if pgid != root_pid:
+            if int(fields[2]) != root_pid:
                 continue
-            with open("/proc/%s/cmdline" % entry, "rb") as f:
-                cmdline = f.read().split(b"\0")
-            hwm = None
             with open("/proc/%s/status" % entry) as f:
-                for line in f:
-                    if line.startswith("VmHWM:"):
-                        hwm = int(line.split()[1])
+                hwm = next((int(line.split()[1]) for line in f if line.startswith("VmHWM:")), None)
         except (OSError, IndexError, ValueError):
             continue
-        if hwm is None:
-            continue
-        if int(entry) == root_pid:
-            own = hwm
-        elif b"--type=renderer" in cmdline:
-            renderers += hwm
+        if hwm is not None:
+            procs[int(entry)] = (int(fields[1]), hwm)
+    own = procs.get(root_pid, (0, None))[1]
+    renderers = sum(hwm for pid, (ppid, hwm) in procs.items() if ppid != root_pid and ppid in procs)
     return own, (own or 0) + renderers
 
 
