@@ -53,16 +53,29 @@ class BenchServer:
     def __init__(self, port):
         self.beacon = threading.Event()
         self.beacon_time = None
+        self.beacon_body = b""
+        # Extra pages and beacons of other benchmarks: callables (handler, path) -> True when answered.
+        self.get_hook = None
+        self.post_hook = None
         self.hang = False
         self.release = threading.Event()
         self.collected = []
         owner = self
 
         class Handler(demo.Handler):
+            def do_GET(self):
+                if owner.get_hook and owner.get_hook(self, urlsplit(self.path).path):
+                    return
+                super().do_GET()
+
             def do_POST(self):
                 path = urlsplit(self.path).path
+                if owner.post_hook and owner.post_hook(self, path):
+                    return
                 if path == "/loaded.txt":
                     owner.beacon_time = time.monotonic()
+                    length = int(self.headers.get("Content-Length") or 0)
+                    owner.beacon_body = self.rfile.read(length) if length > 0 else b""
                     owner.beacon.set()
                     self.send_response(204)
                     self.send_header("Content-Length", "0")
@@ -97,6 +110,7 @@ class BenchServer:
         self.hang = hang
         self.beacon.clear()
         self.beacon_time = None
+        self.beacon_body = b""
         self.collected = []
 
 

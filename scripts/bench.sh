@@ -2,10 +2,11 @@
 # Builds the benchmark programs and runs every side-by-side measurement under one Xvfb display.
 #
 #   scripts/bench.sh [--pairs N] [startup] [startup-kept] [startup-framed] [shutdown] [matcher] [scale] [credentials]
-#                                                  (default: all, 10 pairs)
+#                    [flash] [flash-cost]          (default: all but flash and flash-cost, 10 pairs)
 #
 # BUILD_DIR (default build-bench) is configured with its own demo port, so the benchmark's demo
-# server does not meet a demo started by scripts/run.sh. Results: stdout and $BUILD_DIR/bench-results.txt.
+# server does not meet a demo started by scripts/run.sh; flash-cost also builds the launcher
+# without the Flash player in $BUILD_DIR-noflash. Results: stdout and $BUILD_DIR/bench-results.txt.
 # Figures are A/B ratios of interleaved runs: a busy machine slows both sides alike.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,10 +25,15 @@ done
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target launcher_demo minimal_browser framed_browser bench_matcher bench_scale bench_credentialv4 \
     launcher_translations
+noflash="$build-noflash"
+case " ${what[*]} " in *" flash-cost "*)
+    cmake -S "$root" -B "$noflash" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_FLASH_PLAYER=OFF >/dev/null
+    cmake --build "$noflash" -j "$(nproc)" --target launcher_demo launcher_translations ;;
+esac
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/launcher-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-export ROOT="$root" BIN="$build/bin" PORT="$port" PAIRS="$pairs" WHAT="${what[*]}" SCRATCH="$scratch"
+export ROOT="$root" BIN="$build/bin" BIN_NOFLASH="$noflash/bin" PORT="$port" PAIRS="$pairs" WHAT="${what[*]}" SCRATCH="$scratch"
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -s <<'UNDER_XVFB' 2>&1 | tee "$build/bench-results.txt"
 set -eu
 private_env() {
@@ -45,6 +51,13 @@ for w in $WHAT; do
 done
 if [ ${#browser[@]} -gt 0 ]; then
     python3 "$ROOT/bench/bench.py" --bin "$BIN" --port "$PORT" --pairs "$PAIRS" "${browser[@]}"
+fi
+flash=()
+for w in $WHAT; do
+    case "$w" in flash|flash-cost) flash+=("$w") ;; esac
+done
+if [ ${#flash[@]} -gt 0 ]; then
+    python3 "$ROOT/bench/flash_bench.py" --bin "$BIN" --bin-noflash "$BIN_NOFLASH" --port "$PORT" --pairs "$PAIRS" "${flash[@]}"
 fi
 case " $WHAT " in *" matcher "*)
     echo; echo "request interceptor: matches (A) against the plain loop over all patterns (B)"

@@ -5,8 +5,10 @@
 #   scripts/run.sh --product   the product launcher on the real game site
 #
 # With a display the launcher window opens; close it to end the run. Without one everything runs
-# under Xvfb: once the login page is shown a screenshot is saved as build/demo-screenshot.png, the
-# launcher is closed through File > Quit, and the analytics events the sink received are printed.
+# under Xvfb: once the login page is shown a screenshot is saved as build/demo-screenshot.png; then
+# the script logs in with the keyboard (saving nothing), follows "Set sail" to the game page and,
+# once its Flash movie plays, saves build/demo-game-screenshot.png; the launcher is closed through
+# File > Quit, and the analytics events the sink received are printed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -77,30 +79,117 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1  # Chromium refuses its sandbox as root
-export LAUNCHER_BIN="$build/bin/launcher_demo" SERVER_LOG="$serverlog" SHOT="$build/demo-screenshot.png"
+export LAUNCHER_BIN="$build/bin/launcher_demo" SERVER_LOG="$serverlog" SHOT="$build/demo-screenshot.png" \
+       GAME_SHOT="$build/demo-game-screenshot.png"
+rm -f "$SHOT" "$GAME_SHOT"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -s <<'HEADLESS'
 set -u
 # A window manager, so that the launcher's window is really maximized as on a desktop.
 openbox >/dev/null 2>&1 &
 wm=$!
-trap 'kill $wm 2>/dev/null' EXIT
+scratch=$(mktemp -d)
+trap 'kill $wm 2>/dev/null; rm -rf "$scratch"' EXIT
 sleep 0.5
 "$LAUNCHER_BIN" >"$SHOT.log" 2>&1 &
 pid=$!
+# Waits up to $2 tenths of a second for a line matching $1 in the demo server's log.
+wait_for_request() {
+    for _ in $(seq "$2"); do
+        grep -q "$1" "$SERVER_LOG" && return 0
+        kill -0 $pid 2>/dev/null || { echo "the launcher ended early:"; cat "$SHOT.log"; exit 1; }
+        sleep 0.1
+    done
+    grep -q "$1" "$SERVER_LOG"
+}
+# The launcher's visible windows other than its main window: its dialogs.
+dialogs() {
+    xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -vx "$window" || true
+}
+# Waits up to $1 tenths of a second for a dialog and gives it the keyboard.
+focus_dialog() {
+    local d
+    for _ in $(seq "$1"); do
+        d=$(dialogs | tail -n 1)
+        if [ -n "$d" ]; then
+            xdotool windowactivate --sync "$d" 2>/dev/null || xdotool windowfocus --sync "$d" 2>/dev/null
+            sleep 0.3
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
 # The login page reports its window load event with a beacon to the demo server.
-for _ in $(seq 300); do
-    grep -q "POST /loaded.txt" "$SERVER_LOG" && break
-    kill -0 $pid 2>/dev/null || { echo "the launcher ended early:"; cat "$SHOT.log"; exit 1; }
-    sleep 0.1
-done
-grep -q "POST /loaded.txt" "$SERVER_LOG" || { echo "the login page was not loaded"; kill $pid; exit 1; }
+wait_for_request "POST /loaded.txt" 300 || { echo "the login page was not loaded"; kill $pid; exit 1; }
 sleep 2
 import -window root "$SHOT" && echo "screenshot of the login page: $SHOT"
-# Close it the way a player does: File > Quit.
 window=$(xdotool search --sync --onlyvisible --pid $pid 2>/dev/null | head -n 1)
-if [ -n "$window" ]; then
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key --delay 200 alt+f Up Return
+if [ -z "$window" ]; then echo "the launcher's window was not found"; kill $pid; exit 1; fi
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null
+
+# Play the way a player does, with the keyboard: log in (the name field has the focus), ...
+xdotool type --delay 40 "captain"
+xdotool key Tab
+xdotool type --delay 40 "demo"
+xdotool key Return
+# ... and after a first login the launcher offers a primary password before it saves the login
+# (the form goes out once that is answered). The demo saves nothing: Set Primary Password (the
+# default), then Cancel that dialog.
+asked=""
+for _ in $(seq 300); do
+    [ -n "$(dialogs)" ] && { asked=yes; break; }
+    grep -q "POST /start.html" "$SERVER_LOG" && { focus_dialog 30 && asked=yes; break; }
+    sleep 0.1
+done
+if [ -n "$asked" ] && focus_dialog 10; then
+    xdotool key Return
+    sleep 0.5
+    focus_dialog 30 && xdotool key Escape
+    sleep 0.5
+    if [ -z "$(dialogs)" ]; then echo "declined to save the login"; else echo "a launcher dialog is still open"; fi
+fi
+wait_for_request "POST /start.html" 300 || echo "the login form was not sent"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+sleep 1.5
+# ... then "Set sail", the harbour page's first link.
+for _ in 1 2 3; do
+    grep -q "GET /game.html" "$SERVER_LOG" && break
+    xdotool key Tab Return
+    wait_for_request "GET /game.html" 50 && break
+done
+if wait_for_request "GET /game.swf" 100; then
+    # The movie plays once the screen keeps changing second after second: the ship rocks and the
+    # waves roll (a page that has loaded stands still).
+    changes=0
+    import -window root "$scratch/0.png"
+    for i in $(seq 60); do
+        sleep 1
+        import -window root "$scratch/$i.png"
+        if compare -metric AE "$scratch/$((i - 1)).png" "$scratch/$i.png" null: 2>&1 | awk '{exit !($1 > 100)}'; then
+            changes=$((changes + 1))
+            if [ $changes -ge 3 ]; then cp "$scratch/$i.png" "$GAME_SHOT"; break; fi
+        else
+            changes=0
+        fi
+        rm -f "$scratch/$((i - 1)).png"
+    done
+    [ -f "$GAME_SHOT" ] && echo "screenshot of the game page with the movie playing: $GAME_SHOT" \
+        || echo "the game page's movie did not play within a minute"
+else
+    echo "the game page was not reached"
+fi
+
+# Close it the way a player does: File > Quit. While a game page is open the launcher may ask
+# first (Stay is its default); then the answer is the other button, Quit.
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --delay 200 alt+f Up Return
+for _ in $(seq 30); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 $pid 2>/dev/null && focus_dialog 20; then
+    echo "answered the launcher's question before quitting: Quit"
+    xdotool key Tab space
 fi
 for _ in $(seq 100); do
     kill -0 $pid 2>/dev/null || break
@@ -113,5 +202,6 @@ if kill -0 $pid 2>/dev/null; then
 fi
 wait $pid
 echo "launcher closed (exit code $?)"
+[ -f "$GAME_SHOT" ] || exit 1
 HEADLESS
 print_events
