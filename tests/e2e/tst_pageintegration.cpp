@@ -1,5 +1,6 @@
 #include "browser/webpage.h"
 #include "config/launcherconfig.h"
+#include "flashplayer/flashplayerfiles.h"
 #include "login/loginmenuwindow.h"
 #include "login/passwordmanager.h"
 #include "demosite.h"
@@ -163,14 +164,18 @@ void TestPageIntegration::pageGetsItsOwnBridge()
 
 void TestPageIntegration::scriptsRunOncePerDocument()
 {
-    // Every page from the factory holds the three scripts once; none stack on the shared profile.
+    // Every page from the factory holds its scripts once (the Flash player's too, where it is
+    // bundled); none stack on the shared profile.
+    QStringList names{QStringLiteral("qwebchannel.js"), QStringLiteral("documentcreation.js"), QStringLiteral("documentready.js")};
+    if (FlashPlayerFiles::isAvailable())
+        names << QStringLiteral("flashplayer.js");
     QWebEngineView more;
     for (int i = 0; i < 3; ++i)
         more.setPage(createWebPage(&more, m_credentials.get()));
     for (QWebEnginePage *made : {page(), more.page()}) {
-        QCOMPARE(made->scripts().count(), 3);
-        for (const char *name : {"qwebchannel.js", "documentcreation.js", "documentready.js"})
-            QCOMPARE(made->scripts().findScripts(QString::fromLatin1(name)).size(), 1);
+        QCOMPARE(made->scripts().count(), names.size());
+        for (const QString &name : names)
+            QCOMPARE(made->scripts().findScripts(name).size(), 1);
     }
     QCOMPARE(QWebEngineProfile::defaultProfile()->scripts()->count(), 0);
 
@@ -199,13 +204,12 @@ void TestPageIntegration::externalLinksOpenInSystemBrowser_data()
     QTest::addColumn<QString>("pagePath");
     QTest::addColumn<QString>("selector");
     QTest::addColumn<QString>("opened");
-    QTest::addColumn<bool>("followed");
 
     // Anchors in .externalLinks go to the bridge; the script keeps the page from following them.
-    QTest::newRow("shop in externalLinks") << "/" << "#link_shop" << "https://shop.veltrix.com/corsairgale" << false;
-    QTest::newRow("forum in externalLinks") << "/" << "#link_forum" << "https://board-corsairgale.corsairgale.com/" << false;
-    // A plain link is followed, and the interceptor turns it away to the system browser.
-    QTest::newRow("plain link to the shop") << "/fixtures/resources.html" << "#plain_shop" << "https://shop.veltrix.com/plain" << true;
+    QTest::newRow("shop in externalLinks") << "/" << "#link_shop" << "https://shop.veltrix.com/corsairgale";
+    QTest::newRow("forum in externalLinks") << "/" << "#link_forum" << "https://board-corsairgale.corsairgale.com/";
+    // A plain link goes to the system browser before the page starts to leave.
+    QTest::newRow("plain link to the shop") << "/fixtures/resources.html" << "#plain_shop" << "https://shop.veltrix.com/plain";
 }
 
 void TestPageIntegration::externalLinksOpenInSystemBrowser()
@@ -213,7 +217,6 @@ void TestPageIntegration::externalLinksOpenInSystemBrowser()
     QFETCH(QString, pagePath);
     QFETCH(QString, selector);
     QFETCH(QString, opened);
-    QFETCH(bool, followed);
 
     const QUrl start = m_site->url(pagePath);
     QVERIFY(load(start));
@@ -225,16 +228,11 @@ void TestPageIntegration::externalLinksOpenInSystemBrowser()
     QTRY_COMPARE(m_desktop->count(), 1);
     QCOMPARE(m_desktop->opened().first(), QUrl(opened));
     // A second opening (a doubled handler, the engine following the link) would show up by the
-    // time a later round trip through the page's channel or the error page is done.
-    if (followed) {
-        // The blocked navigation ends on the engine's error page (the tab container then goes
-        // back, see tst_loginflow); nothing of the shop was fetched.
-        QTRY_COMPARE(PageInput::evaluate(page(), QStringLiteral("location.href")).toString(),
-                     QStringLiteral("chrome-error://chromewebdata/"));
-    } else {
-        QVERIFY(PageInput::flushBridgeCalls(page()));
-        QCOMPARE(page()->url(), start);
-    }
+    // time a later round trip through the page's channel is done; the page stays where it was.
+    QVERIFY(PageInput::flushBridgeCalls(page()));
+    QTest::qWait(300);
+    QCOMPARE(page()->url(), start);
+    QCOMPARE(PageInput::evaluate(page(), QStringLiteral("location.href")).toString(), start.toString());
     QCOMPARE(m_desktop->count(), 1);
     for (const LoopbackHttpServer::Request &request : m_proxy->requests())
         QVERIFY2(!request.target.contains("veltrix"), request.target.constData());
