@@ -103,7 +103,7 @@ void PrimaryPasswordDialogs::showManage()
         m_manageDialog->showEmpty();
 }
 
-void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction)
+void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction, const Action &onDeclinedAction)
 {
     if (!m_setDialog)
         return;  // the main window is gone
@@ -115,12 +115,14 @@ void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction)
 
     switch (CredentialMessages::askPrimaryPasswordBeforeFirstSave()) {
     case CredentialMessages::FirstSaveChoice::SetPrimaryPassword:
-        showSet(onGrantedAction, Action());
+        showSet(onGrantedAction, onDeclinedAction);
         break;
     case CredentialMessages::FirstSaveChoice::ContinueWithout:
         onGrantedAction();
         break;
-    case CredentialMessages::FirstSaveChoice::Neither:
+    case CredentialMessages::FirstSaveChoice::DontSave:
+        if (onDeclinedAction)
+            onDeclinedAction();
         break;
     }
 }

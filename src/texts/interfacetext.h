@@ -93,9 +93,19 @@ enum class TextId {
     PrimaryPasswordChangedNotice = 87,
     PrimaryPasswordRemovedNotice = 88,
     SavedLoginsResetNotice = 89,
+    DontSave = 90,
+    UpdatePasswordTitle = 91,
+    UpdatePasswordQuestion = 92,
+    UpdatePassword = 93,
+    KeepSavedPassword = 94,
+    UnprotectedKeyTitle = 95,
+    UnprotectedKeyNote = 96,
+    NoSavedLogins = 97,
+    ShowPassword = 98,
+    HidePassword = 99,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 89), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 99), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -110,4 +120,4 @@ QString interfaceLanguage();
 void setInterfaceLanguage(const QString &code);
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 89;
+constexpr int interfaceTextCount = 99;
