@@ -108,6 +108,19 @@ const Entry kCatalogue[] = {
     {87, "Primary Password changed"},
     {88, "Primary Password removed"},
     {89, "Saved logins and Primary Password reset"},
+    {90, "Don't Save"},
+    {91, "Update Saved Password"},
+    {92, "You logged in as %1 with a different password than the saved one. Do you want to update the saved "
+         "password?"},
+    {93, "Update"},
+    {94, "Keep the Saved One"},
+    {95, "Protect Your Saved Logins"},
+    {96, "This computer has no credential store, so the key that protects your saved logins is kept in the "
+         "launcher's settings file. Anyone who can read your files can read your saved passwords. Set a "
+         "Primary Password to protect them."},
+    {97, "No saved logins yet. The launcher offers to save a login when you log in to the game."},
+    {98, "Show"},
+    {99, "Hide"},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -123,7 +136,7 @@ class TestInterfaceText : public QObject
 {
     Q_OBJECT
 private slots:
-    void catalogueHasEightyNineEntries();
+    void catalogueHasNinetyNineEntries();
     void idsOutsideTheCatalogueGiveUnknown_data();
     void idsOutsideTheCatalogueGiveUnknown();
     void untranslatedIdsGiveTheirSourceText_data();
@@ -133,9 +146,9 @@ private slots:
     void sharedIdsShareOneTranslation();
 };
 
-void TestInterfaceText::catalogueHasEightyNineEntries()
+void TestInterfaceText::catalogueHasNinetyNineEntries()
 {
-    QCOMPARE(interfaceTextCount, 89);
+    QCOMPARE(interfaceTextCount, 99);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 
@@ -144,7 +157,7 @@ void TestInterfaceText::idsOutsideTheCatalogueGiveUnknown_data()
     QTest::addColumn<int>("id");
     QTest::newRow("0") << 0;
     QTest::newRow("-1") << -1;
-    QTest::newRow("90") << 90;
+    QTest::newRow("100") << 100;
     QTest::newRow("INT_MIN") << INT_MIN;
     QTest::newRow("INT_MAX") << INT_MAX;
 }
