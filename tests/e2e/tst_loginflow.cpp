@@ -63,6 +63,8 @@ private:
     // The player's login with the fields as given: filled without leaving the name field (which
     // would fill a saved password), then Enter in the password field.
     void submitForm(const QString &userName, const QString &password);
+    // Everything in the settings but the player's identifiers, which the site's pages store.
+    static QVariantMap savedLoginSettings();
 
     std::unique_ptr<TestSettings> m_settings;
     DemoSite *m_site = nullptr;
@@ -196,6 +198,17 @@ void TestLoginFlow::submittedLoginIsSaved()
     QCOMPARE(m_credentials->store()->logins(), QList<Login>({{QStringLiteral("captain"), QStringLiteral("s3cret")}}));
 }
 
+QVariantMap TestLoginFlow::savedLoginSettings()
+{
+    QSettings settings;
+    QVariantMap values;
+    for (const QString &key : settings.allKeys()) {
+        if (key != QLatin1String("userId") && key != QLatin1String("instance"))
+            values.insert(key, settings.value(key));
+    }
+    return values;
+}
+
 void TestLoginFlow::submitForm(const QString &userName, const QString &password)
 {
     PageInput::evaluate(page(), PasswordManager::loginFormScript(userName, password) + QStringLiteral(" true"));
@@ -218,7 +231,7 @@ void TestLoginFlow::refusedLoginIsNeitherAskedNorSaved()
     if (!firstLogin)
         saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
     m_credentials->store()->setUnprotectedKeyNoteShown();
-    const QByteArray before = m_settings->rawContents();
+    const QVariantMap before = savedLoginSettings();
     QVERIFY(load(QStringLiteral("/fixtures/refusedlogin.html")));
     ModalAnswerer nothing([](QWidget *box) { ModalAnswerer::rejectDialog(box); }, 20000);
 
@@ -231,13 +244,14 @@ void TestLoginFlow::refusedLoginIsNeitherAskedNorSaved()
     QTest::qWait(300);
     QVERIFY(!nothing.answered());
     QVERIFY(!m_credentials->session()->hasPendingLogin());
-    QCOMPARE(m_settings->rawContents(), before);
+    QCOMPARE(savedLoginSettings(), before);
 
-    // The player goes on to an internal page some other way: that is no answer to the refused login.
+    // The player goes on to an internal page some other way (whose page stores the player's
+    // identifiers): that is no answer to the refused login.
     QVERIFY(load(QStringLiteral("/start.html?action=internalStart")));
     QTest::qWait(300);
     QVERIFY(!nothing.answered());
-    QCOMPARE(m_settings->rawContents(), before);
+    QCOMPARE(savedLoginSettings(), before);
 }
 
 void TestLoginFlow::otherPasswordForASavedNameIsAskedFor_data()
