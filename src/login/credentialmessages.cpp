@@ -91,9 +91,9 @@ bool confirmRemoval(QWidget *parent, const QString &title, const QString &text)
     return box.clickedButton() == yes;
 }
 
-FirstSaveChoice askPrimaryPasswordBeforeFirstSave()
+FirstSaveChoice askPrimaryPasswordBeforeFirstSave(QWidget *parent)
 {
-    QMessageBox box;
+    QMessageBox box(parent);
     box.setMinimumWidth(400);
     box.setWindowTitle(interfaceText(TextId::RememberMyCredentials));
     box.setTextFormat(Qt::RichText);

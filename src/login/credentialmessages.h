@@ -30,7 +30,7 @@ bool confirmRemoval(QWidget *parent, const QString &title, const QString &text);
 // The primary password, offered before the first login is saved. Esc or closing the box does
 // not save.
 enum class FirstSaveChoice { SetPrimaryPassword, ContinueWithout, DontSave };
-FirstSaveChoice askPrimaryPasswordBeforeFirstSave();
+FirstSaveChoice askPrimaryPasswordBeforeFirstSave(QWidget *parent);
 // Resetting, for a player who forgot the primary password, removes every saved login; true when
 // the player wants that.
 bool confirmResetAfterForgottenPrimaryPassword();

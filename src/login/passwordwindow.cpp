@@ -8,9 +8,9 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QHideEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>

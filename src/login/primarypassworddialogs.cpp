@@ -113,7 +113,7 @@ void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction,
         return;
     }
 
-    switch (CredentialMessages::askPrimaryPasswordBeforeFirstSave()) {
+    switch (CredentialMessages::askPrimaryPasswordBeforeFirstSave(m_setDialog->parentWidget())) {
     case CredentialMessages::FirstSaveChoice::SetPrimaryPassword:
         showSet(onGrantedAction, onDeclinedAction);
         break;
