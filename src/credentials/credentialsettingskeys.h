@@ -33,6 +33,10 @@ inline const QString DataKeyLocationKey = QStringLiteral("179a37358c6ecfe21f0bfe
 // the player has been told that copies of the earlier file reveal that password.
 inline const QString EarlierLauncherNoteGroup = QStringLiteral("0769b2a9fea39d16da3e0d52c3c1e0e9");
 inline const QString EarlierLauncherNoteKey = QStringLiteral("0769b2a9fea39d16da3e0d52c3c1e0e9");
+// "shown" once the player has been told that the data key sits in the settings in the clear
+// (no primary password and no system credential store).
+inline const QString UnprotectedKeyNoteGroup = QStringLiteral("de97f1c182c32af7e5f496a54da0eff6");
+inline const QString UnprotectedKeyNoteKey = QStringLiteral("de97f1c182c32af7e5f496a54da0eff6");
 // Left behind by older builds; removed when the store is attached to the main window.
 inline const QString ObsoleteKeys[] = {
     QStringLiteral("dfcbee6a9678fe405c439d5b6d978282"),

@@ -415,6 +415,25 @@ int CredentialStore::storeLogin(const QString &gameName, const QString &userName
     return error;
 }
 
+int CredentialStore::updateLogin(const QString &gameName, const QString &userName, const QString &password)
+{
+    if (const int error = refreshFromStore())
+        return error;
+    const QString game = currentGameName();
+    QList<Login> &list = m_credentials[game];
+    const auto saved = std::find_if(list.cbegin(), list.cend(),
+                                    [&userName](const Login &entry) { return entry.userName == userName; });
+    if (saved == list.cend() || gameName != game)
+        return storeLogin(gameName, userName, password);
+    const int index = int(saved - list.cbegin());
+    const QString previous = list.at(index).password;
+    list[index].password = password;
+    const int error = saveLogins(game);
+    if (error == SystemStoreUnavailable)
+        m_credentials[game][index].password = previous;  // nothing was written; the caller may try again
+    return error;
+}
+
 int CredentialStore::run(Prepare prepare, Finish finish, const QString &password)
 {
     Derivation job;
@@ -649,6 +668,21 @@ void CredentialStore::setEarlierLauncherNoteShown()
 {
     QSettings settings;
     writeFlag(settings, EarlierLauncherNoteGroup, EarlierLauncherNoteKey, QStringLiteral("shown"));
+}
+
+bool CredentialStore::unprotectedKeyNoteDue() const
+{
+    if (hasPrimaryPassword() || DataKeyVault::location() != DataKeyVault::Location::Settings || storedLoginCount() == 0)
+        return false;
+    QSettings settings;
+    settings.beginGroup(UnprotectedKeyNoteGroup);
+    return settings.value(UnprotectedKeyNoteKey).toString() != QLatin1String("shown");
+}
+
+void CredentialStore::setUnprotectedKeyNoteShown()
+{
+    QSettings settings;
+    writeFlag(settings, UnprotectedKeyNoteGroup, UnprotectedKeyNoteKey, QStringLiteral("shown"));
 }
 
 bool CredentialStore::hasPrimaryPassword() const

@@ -79,6 +79,9 @@ public:
     // then stays). SystemStoreUnavailable: the system's credential store did not answer and
     // nothing was written.
     Q_REQUIRED_RESULT int storeLogin(const QString &gameName, const QString &userName, const QString &password);
+    // Gives a saved name the password the site has taken for it, in its place in the list; adds
+    // the login when its name is not saved. The same results as storeLogin.
+    Q_REQUIRED_RESULT int updateLogin(const QString &gameName, const QString &userName, const QString &password);
 
     // The primary password: setting or changing it seals every stored login under a new data key
     // wrapped by the password and sets the primary-password flag, in one settings write;
@@ -113,6 +116,11 @@ public:
     // launchers reveal the primary password (after logins under it were moved from version 3).
     bool earlierLauncherNoteDue() const;
     void setEarlierLauncherNoteShown();
+
+    // Whether the player still has to be told that the key of the saved logins sits in the
+    // settings file as it is (no primary password, no system credential store), once some are saved.
+    bool unprotectedKeyNoteDue() const;
+    void setUnprotectedKeyNoteShown();
 
     CredentialKeyManager &keys() { return m_keys; }
 

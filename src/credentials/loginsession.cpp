@@ -7,7 +7,21 @@ LoginSession::LoginSession(CredentialStore *store, QObject *parent)
     , m_store(store)
 {
     // Logins deleted on the player's word take a submitted one with them.
-    connect(store, &CredentialStore::allLoginsCleared, this, &LoginSession::clearPendingLogin);
+    connect(store, &CredentialStore::allLoginsCleared, this, &LoginSession::dropPendingLogin);
+}
+
+bool LoginSession::submitLogin(const QString &userName, const QString &password, const QUrl &submittedFrom, QObject *page)
+{
+    dropPendingLogin();
+    setPendingLogin(userName, password);
+    if (!submittedLoginWantsSaving())
+        return false;
+    m_awaitingAnswer = true;
+    m_submittedFrom = submittedFrom;
+    m_submittingPage = page;
+    m_hadPage = page != nullptr;
+    m_submittedAt.start();
+    return true;
 }
 
 void LoginSession::setPendingLogin(const QString &userName, const QString &password)
@@ -16,10 +30,14 @@ void LoginSession::setPendingLogin(const QString &userName, const QString &passw
     m_pendingPassword = password;
 }
 
-void LoginSession::clearPendingLogin()
+void LoginSession::dropPendingLogin()
 {
     m_pendingUserName.clear();
     m_pendingPassword.clear();
+    m_awaitingAnswer = false;
+    m_submittedFrom.clear();
+    m_submittingPage.clear();
+    m_hadPage = false;
 }
 
 bool LoginSession::submittedLoginWantsSaving() const
@@ -28,34 +46,58 @@ bool LoginSession::submittedLoginWantsSaving() const
         && m_store->rememberCredentials();
 }
 
+bool LoginSession::pageAddressChanged(const QUrl &url, const QObject *page)
+{
+    if (!m_awaitingAnswer)
+        return false;
+    // A page that has gone (null now) never answers; neither does another one.
+    const bool samePage = m_hadPage ? (m_submittingPage && m_submittingPage.data() == page) : page == nullptr;
+    const bool inTime = m_submittedAt.isValid() && m_submittedAt.elapsed() <= m_answerTimeoutMs;
+    const bool taken = samePage && inTime && url != m_submittedFrom && isInternalPage(url);
+    if (!taken) {
+        dropPendingLogin();
+        return false;
+    }
+    // Taken: what happens next is the player's choice; later moves change nothing.
+    m_awaitingAnswer = false;
+    return true;
+}
+
+LoginSession::Match LoginSession::pendingLoginMatch()
+{
+    if (m_store->refreshFromStore() != 0)
+        return Match::Unreadable;
+    for (const Login &login : m_store->logins()) {
+        if (login.userName == m_pendingUserName)
+            return login.password == m_pendingPassword ? Match::SamePassword : Match::OtherPassword;
+    }
+    return Match::NotSaved;
+}
+
+int LoginSession::finishStoring(int error)
+{
+    if (error != CredentialStore::SystemStoreUnavailable)
+        dropPendingLogin();
+    return error;
+}
+
 int LoginSession::storePendingLogin(const QString &gameName)
 {
     // A login without a user name is never stored.
     if (m_pendingUserName.isEmpty()) {
-        clearPendingLogin();
+        dropPendingLogin();
         return 0;
     }
-    const int error = m_store->storeLogin(gameName, m_pendingUserName, m_pendingPassword);
-    if (error != CredentialStore::SystemStoreUnavailable)
-        clearPendingLogin();
-    return error;
+    return finishStoring(m_store->storeLogin(gameName, m_pendingUserName, m_pendingPassword));
 }
 
-bool LoginSession::saveGranted(const QUrl &submittedFrom, const QUrl &pageNow)
+int LoginSession::updatePendingLogin(const QString &gameName)
 {
-    if (pageNow != submittedFrom && isInternalPage(pageNow)) {
-        m_loginSavePending = false;
-        return true;
+    if (m_pendingUserName.isEmpty()) {
+        dropPendingLogin();
+        return 0;
     }
-    m_loginSavePending = true;
-    return false;
-}
-
-bool LoginSession::pageAddressChanged(const QUrl &url)
-{
-    const bool due = m_loginSavePending && isInternalPage(url);
-    m_loginSavePending = false;
-    return due;
+    return finishStoring(m_store->updateLogin(gameName, m_pendingUserName, m_pendingPassword));
 }
 
 LoginSession::Access LoginSession::access(bool skipFirstUsePrompt) const
@@ -63,4 +105,9 @@ LoginSession::Access LoginSession::access(bool skipFirstUsePrompt) const
     if (m_store->hasPrimaryPassword())
         return m_store->isUnlocked() ? Access::Granted : Access::AskPrimaryPassword;
     return skipFirstUsePrompt ? Access::Granted : Access::OfferPrimaryPassword;
+}
+
+LoginSession::Access LoginSession::passwordShowingAccess() const
+{
+    return m_store->hasPrimaryPassword() ? Access::AskPrimaryPassword : Access::Granted;
 }

@@ -389,6 +389,44 @@
     <message>
         <source>Zoom In or Out</source>
         <translation>Vergrößern oder verkleinern</translation>
+        <source>Don&apos;t Save</source>
+        <translation>Nicht speichern</translation>
+    </message>
+    <message>
+        <source>Update Saved Password</source>
+        <translation>Gespeichertes Passwort aktualisieren</translation>
+    </message>
+    <message>
+        <source>You logged in as %1 with a different password than the saved one. Do you want to update the saved password?</source>
+        <translation>Sie haben sich als %1 mit einem anderen Passwort als dem gespeicherten angemeldet. Möchten Sie das gespeicherte Passwort aktualisieren?</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Keep the Saved One</source>
+        <translation>Gespeichertes behalten</translation>
+    </message>
+    <message>
+        <source>Protect Your Saved Logins</source>
+        <translation>Schützen Sie Ihre gespeicherten Zugangsdaten</translation>
+    </message>
+    <message>
+        <source>This computer has no credential store, so the key that protects your saved logins is kept in the launcher&apos;s settings file. Anyone who can read your files can read your saved passwords. Set a Primary Password to protect them.</source>
+        <translation>Dieser Computer hat keinen Anmeldedatenspeicher, deshalb liegt der Schlüssel, der Ihre gespeicherten Zugangsdaten schützt, in der Einstellungsdatei des Launchers. Wer Ihre Dateien lesen kann, kann auch Ihre gespeicherten Passwörter lesen. Legen Sie ein Hauptpasswort fest, um sie zu schützen.</translation>
+    </message>
+    <message>
+        <source>No saved logins yet. The launcher offers to save a login when you log in to the game.</source>
+        <translation>Noch keine gespeicherten Zugangsdaten. Der Launcher bietet an, Ihre Zugangsdaten zu speichern, wenn Sie sich im Spiel anmelden.</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Verbergen</translation>
     </message>
     <message>
         <source>Render process normal exit</source>

@@ -389,6 +389,44 @@
     <message>
         <source>Zoom In or Out</source>
         <translation>Zoom avant ou arrière</translation>
+        <source>Don&apos;t Save</source>
+        <translation>Ne pas enregistrer</translation>
+    </message>
+    <message>
+        <source>Update Saved Password</source>
+        <translation>Mettre à jour le mot de passe enregistré</translation>
+    </message>
+    <message>
+        <source>You logged in as %1 with a different password than the saved one. Do you want to update the saved password?</source>
+        <translation>Vous vous êtes connecté en tant que %1 avec un autre mot de passe que celui enregistré. Voulez-vous mettre à jour le mot de passe enregistré ?</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Mettre à jour</translation>
+    </message>
+    <message>
+        <source>Keep the Saved One</source>
+        <translation>Conserver l&apos;ancien</translation>
+    </message>
+    <message>
+        <source>Protect Your Saved Logins</source>
+        <translation>Protégez vos identifiants enregistrés</translation>
+    </message>
+    <message>
+        <source>This computer has no credential store, so the key that protects your saved logins is kept in the launcher&apos;s settings file. Anyone who can read your files can read your saved passwords. Set a Primary Password to protect them.</source>
+        <translation>Cet ordinateur n&apos;a pas de gestionnaire d&apos;identifiants : la clé qui protège vos identifiants enregistrés est donc conservée dans le fichier de paramètres du lanceur. Toute personne qui peut lire vos fichiers peut lire vos mots de passe enregistrés. Définissez un mot de passe principal pour les protéger.</translation>
+    </message>
+    <message>
+        <source>No saved logins yet. The launcher offers to save a login when you log in to the game.</source>
+        <translation>Aucun identifiant enregistré pour l&apos;instant. Le lanceur propose d&apos;enregistrer vos identifiants lorsque vous vous connectez au jeu.</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Afficher</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Masquer</translation>
     </message>
     <message>
         <source>Render process normal exit</source>

@@ -47,6 +47,36 @@ bool askChangeAfterEarlierLaunchers(QWidget *parent)
     return box.clickedButton() == change;
 }
 
+bool askUpdateSavedPassword(QWidget *parent, const QString &userName)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(interfaceText(TextId::UpdatePasswordTitle));
+    // The name comes from the page: shown as it is, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(interfaceText(TextId::UpdatePasswordQuestion).arg(userName));
+    QPushButton *keep = box.addButton(interfaceText(TextId::KeepSavedPassword), QMessageBox::RejectRole);
+    QPushButton *update = box.addButton(interfaceText(TextId::UpdatePassword), QMessageBox::AcceptRole);
+    box.setDefaultButton(update);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == update;
+}
+
+bool askProtectUnprotectedKey(QWidget *parent)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(interfaceText(TextId::UnprotectedKeyTitle));
+    box.setText(interfaceText(TextId::UnprotectedKeyNote));
+    QPushButton *close = box.addButton(interfaceText(TextId::Close), QMessageBox::RejectRole);
+    QPushButton *set = box.addButton(interfaceText(TextId::SetPrimaryPasswordButton), QMessageBox::AcceptRole);
+    box.setDefaultButton(set);
+    box.setEscapeButton(close);
+    box.exec();
+    return box.clickedButton() == set;
+}
+
 bool confirmRemoval(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(parent);
@@ -61,23 +91,26 @@ bool confirmRemoval(QWidget *parent, const QString &title, const QString &text)
     return box.clickedButton() == yes;
 }
 
-FirstSaveChoice askPrimaryPasswordBeforeFirstSave()
+FirstSaveChoice askPrimaryPasswordBeforeFirstSave(QWidget *parent)
 {
-    QMessageBox box;
-    box.setFixedSize(400, 200);
+    QMessageBox box(parent);
+    box.setMinimumWidth(400);
     box.setWindowTitle(interfaceText(TextId::RememberMyCredentials));
     box.setTextFormat(Qt::RichText);
     box.setText(QStringLiteral("<p align='center'>") + interfaceText(TextId::SaveLoginsInfo) + QStringLiteral("<br>")
                 + QStringLiteral("<p align='center'>") + interfaceText(TextId::SharedComputerAdvice) + QStringLiteral("<br>"));
+    QPushButton *dontSave = box.addButton(interfaceText(TextId::DontSave), QMessageBox::RejectRole);
     QPushButton *continueButton = box.addButton(interfaceText(TextId::ContinueWithoutPrimaryPassword), QMessageBox::NoRole);
     QPushButton *setPrimaryButton = box.addButton(interfaceText(TextId::SetPrimaryPasswordButton), QMessageBox::ApplyRole);
     box.setDefaultButton(setPrimaryButton);
+    // Esc and the title bar's close button answer "Don't Save", never a choice that saves.
+    box.setEscapeButton(dontSave);
     box.exec();
     if (box.clickedButton() == setPrimaryButton)
         return FirstSaveChoice::SetPrimaryPassword;
     if (box.clickedButton() == continueButton)
         return FirstSaveChoice::ContinueWithout;
-    return FirstSaveChoice::Neither;
+    return FirstSaveChoice::DontSave;
 }
 
 bool confirmResetAfterForgottenPrimaryPassword()

@@ -18,12 +18,19 @@ bool askRetryPendingLogin(QWidget *parent);
 // Logins kept under a primary password have been moved from the earlier format: copies of the
 // earlier settings file reveal that password. True when the player wants to change it now.
 bool askChangeAfterEarlierLaunchers(QWidget *parent);
+// The player logged in with a saved name and another password than the saved one; true when
+// the saved password is to be updated (Esc or closing keeps the saved one).
+bool askUpdateSavedPassword(QWidget *parent, const QString &userName);
+// The key of the saved logins sits in the settings file as it is, because the system has no
+// credential store. True when the player wants to set a primary password now.
+bool askProtectUnprotectedKey(QWidget *parent);
 // Asks before saved logins are removed (No / Yes); true when the player confirmed.
 bool confirmRemoval(QWidget *parent, const QString &title, const QString &text);
 
-// The primary password, offered before the first login is saved.
-enum class FirstSaveChoice { SetPrimaryPassword, ContinueWithout, Neither };
-FirstSaveChoice askPrimaryPasswordBeforeFirstSave();
+// The primary password, offered before the first login is saved. Esc or closing the box does
+// not save.
+enum class FirstSaveChoice { SetPrimaryPassword, ContinueWithout, DontSave };
+FirstSaveChoice askPrimaryPasswordBeforeFirstSave(QWidget *parent);
 // Resetting, for a player who forgot the primary password, removes every saved login; true when
 // the player wants that.
 bool confirmResetAfterForgottenPrimaryPassword();

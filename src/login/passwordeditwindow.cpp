@@ -5,6 +5,7 @@
 #include "texts/interfacetext.h"
 
 #include <QCloseEvent>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,26 +27,25 @@ PasswordEditWindow::PasswordEditWindow(CredentialStore *store, QWidget *parent, 
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                    | Qt::WindowCloseButtonHint);
 
-    usernameLabel->setMinimumWidth(70);
-    passwordLabel->setMinimumWidth(70);
     usernameEdit->setObjectName(QStringLiteral("usernameEdit"));
     passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
     passwordEdit->setEchoMode(QLineEdit::Password);
     actionButton->setObjectName(QStringLiteral("actionButton"));
     actionButton->setDefault(true);
 
-    auto *userRow = new QHBoxLayout;
-    userRow->addWidget(usernameLabel);
-    userRow->addWidget(usernameEdit);
-    auto *passwordRow = new QHBoxLayout;
-    passwordRow->addWidget(passwordLabel);
-    passwordRow->addWidget(passwordEdit);
+    // Labels in one column, aligned as the platform aligns form labels, whatever their length in
+    // the player's language.
+    auto *fields = new QFormLayout;
+    fields->addRow(usernameLabel, usernameEdit);
+    fields->addRow(passwordLabel, passwordEdit);
+    usernameLabel->setBuddy(usernameEdit);
+    passwordLabel->setBuddy(passwordEdit);
     auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
     buttonRow->addWidget(cancelButton);
     buttonRow->addWidget(actionButton);
     auto *column = new QVBoxLayout;
-    column->addLayout(userRow);
-    column->addLayout(passwordRow);
+    column->addLayout(fields);
     column->addLayout(buttonRow);
 
     connect(actionButton, &QPushButton::clicked, this, &PasswordEditWindow::save);

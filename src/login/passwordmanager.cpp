@@ -3,6 +3,7 @@
 #include "config/launcherconfig.h"
 #include "login/credentialmessages.h"
 #include "login/loginmenuwindow.h"
+#include "login/passwordeditwindow.h"
 #include "login/passwordwindow.h"
 #include "login/primarypassworddialogs.h"
 #include "siterules/gamesite.h"
@@ -110,6 +111,8 @@ PasswordWindow *PasswordManager::passwordWindow()
 {
     if (!m_passwordWindow && widgetsAllowed()) {
         m_passwordWindow = new PasswordWindow(&m_store, m_window, m_window ? kDialogFlags : Qt::WindowFlags());
+        connect(m_passwordWindow, &PasswordWindow::passwordShowRequested, this, &PasswordManager::showPasswordOnRequest);
+        connect(m_passwordWindow->editor(), &PasswordEditWindow::saved, this, &PasswordManager::showUnprotectedKeyNote);
         connect(m_passwordWindow, &PasswordWindow::primaryPasswordRequested, this, [this] {
             PrimaryPasswordDialogs *dialogs = primaryPasswordDialogs();
             if (!dialogs)
@@ -140,10 +143,20 @@ Login PasswordManager::loginFor(const QString &gameName, const QString &userName
 
 int PasswordManager::savePendingLogin(const QString &gameName)
 {
-    int error = m_session.storePendingLogin(gameName);
+    return saveWithRetry(&LoginSession::storePendingLogin, gameName);
+}
+
+int PasswordManager::updatePendingLogin(const QString &gameName)
+{
+    return saveWithRetry(&LoginSession::updatePendingLogin, gameName);
+}
+
+int PasswordManager::saveWithRetry(int (LoginSession::*save)(const QString &), const QString &gameName)
+{
+    int error = (m_session.*save)(gameName);
     while (error == CredentialStore::SystemStoreUnavailable && widgetsAllowed()
            && CredentialMessages::askRetryPendingLogin(m_window))
-        error = m_session.storePendingLogin(gameName);
+        error = (m_session.*save)(gameName);
     if (error != 0 && error != CredentialStore::SystemStoreUnavailable && widgetsAllowed())
         CredentialMessages::showUnreadable(m_window);
     return error;
@@ -166,23 +179,91 @@ void PasswordManager::showEarlierLauncherNote()
 
 void PasswordManager::submitLogin(const QString &userName, const QString &password)
 {
-    m_session.setPendingLogin(userName, password);
-    if (!m_session.submittedLoginWantsSaving())
-        return;
-    const QUrl submittedFrom = currentPageUrl();
-    requestAccess(
-        [this, submittedFrom] {
-            if (m_session.saveGranted(submittedFrom, currentPageUrl()))
-                savePendingLogin(currentGameName());
-        },
-        [] {}, false);
+    m_session.submitLogin(userName, password, currentPageUrl(), currentPage());
 }
 
 void PasswordManager::pageAddressChanged(const QUrl &url)
 {
-    if (m_session.pageAddressChanged(url))
-        savePendingLogin(currentGameName());
     hideLoginMenu();
+    if (m_session.pageAddressChanged(url, currentPage()))
+        offerToSaveTakenLogin();
+}
+
+void PasswordManager::offerToSaveTakenLogin()
+{
+    if (!primaryPasswordDialogs()) {
+        m_session.dropPendingLogin();  // the main window is gone: nobody to ask
+        return;
+    }
+    requestAccess([this] { settleTakenLogin(); }, [this] { m_session.dropPendingLogin(); }, false);
+}
+
+void PasswordManager::settleTakenLogin()
+{
+    if (!m_session.hasPendingLogin())
+        return;
+    switch (m_session.pendingLoginMatch()) {
+    case LoginSession::Match::SamePassword:
+        m_session.dropPendingLogin();
+        return;
+    case LoginSession::Match::OtherPassword:
+        if (!widgetsAllowed() || !CredentialMessages::askUpdateSavedPassword(m_window, m_session.pendingUserName())) {
+            m_session.dropPendingLogin();
+            return;
+        }
+        updatePendingLogin(currentGameName());
+        break;
+    case LoginSession::Match::NotSaved:
+    case LoginSession::Match::Unreadable: // the store refuses the write, and the player is told
+        savePendingLogin(currentGameName());
+        break;
+    }
+    showUnprotectedKeyNote();
+}
+
+void PasswordManager::showUnprotectedKeyNote()
+{
+    if (!widgetsAllowed() || !m_store.unprotectedKeyNoteDue())
+        return;
+    // Over the credentials window when the login was saved there, otherwise when no other dialog
+    // is up.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != m_passwordWindow) {
+        QTimer::singleShot(200, this, &PasswordManager::showUnprotectedKeyNote);
+        return;
+    }
+    m_store.setUnprotectedKeyNoteShown();
+    if (!CredentialMessages::askProtectUnprotectedKey(modal ? modal : m_window.data()))
+        return;
+    if (PrimaryPasswordDialogs *dialogs = primaryPasswordDialogs()) {
+        const QPointer<PasswordWindow> window = m_passwordWindow;
+        dialogs->showSet(
+            [window] {
+                if (window)
+                    window->hidePrimaryPasswordHint();
+            },
+            Action());
+    }
+}
+
+void PasswordManager::showPasswordOnRequest(const QString &userName)
+{
+    const QPointer<PasswordWindow> window = m_passwordWindow;
+    const Action show = [window, userName] {
+        if (window)
+            window->showPasswordOf(userName);
+    };
+    if (m_session.passwordShowingAccess() == LoginSession::Access::Granted) {
+        show();
+        return;
+    }
+    if (PrimaryPasswordDialogs *dialogs = primaryPasswordDialogs())
+        dialogs->askPrimaryPassword(show, Action());
+}
+
+QWebEnginePage *PasswordManager::currentPage() const
+{
+    return m_currentPage ? m_currentPage() : nullptr;
 }
 
 QUrl PasswordManager::currentPageUrl() const
@@ -203,7 +284,7 @@ void PasswordManager::requestAccess(const Action &onGranted, const Action &onCan
     if (access == LoginSession::Access::AskPrimaryPassword)
         dialogs->askPrimaryPassword(onGranted, onCancel);
     else
-        dialogs->offerPrimaryPassword(onGranted);
+        dialogs->offerPrimaryPassword(onGranted, onCancel);
 }
 
 void PasswordManager::showPasswordWindow()

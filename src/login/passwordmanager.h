@@ -41,9 +41,11 @@ public:
     // The main window, and how to find the page that login-form scripts run in: its current one.
     void attachToWindow(QWidget *window, CurrentPage currentPage = CurrentPage());
 
-    // A login the page submitted: kept as pending, and cleared for saving once access is granted.
+    // A login the page submitted: it waits for the site's answer.
     void submitLogin(const QString &userName, const QString &password);
-    // The current page moved: the session saves a login the site has taken; the menu closes.
+    // The current page moved: when the site has taken the waiting login, the player is asked what
+    // the session's rules leave open (first save, another password for a saved name) and it is
+    // saved or dropped; the menu closes.
     void pageAddressChanged(const QUrl &url);
     void requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt);
     Login loginFor(const QString &gameName, const QString &userName);
@@ -55,6 +57,8 @@ public:
     // the system's credential store does not answer, the login stays pending and the player may
     // try again at once.
     int savePendingLogin(const QString &gameName);
+    // The same, replacing the password saved for the pending login's name.
+    int updatePendingLogin(const QString &gameName);
 
     void showPasswordWindow();
     void openPasswordWindow();
@@ -90,6 +94,14 @@ private:
     bool widgetsAllowed() const { return !m_windowAttached || m_window; }
     void chooseUserName(const QString &userName);
     bool isSavedUserName(const QString &userName);
+    QWebEnginePage *currentPage() const;
+    // The site has taken the pending login: what access it needs, then settleTakenLogin.
+    void offerToSaveTakenLogin();
+    void settleTakenLogin();
+    int saveWithRetry(int (LoginSession::*save)(const QString &), const QString &gameName);
+    // Once, when the key of the saved logins has landed in the settings file in the clear.
+    void showUnprotectedKeyNote();
+    void showPasswordOnRequest(const QString &userName);
     // Once, after logins under a primary password were moved from the earlier format, and only
     // when no other dialog is up.
     void showEarlierLauncherNote();

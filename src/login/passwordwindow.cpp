@@ -10,11 +10,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 PasswordWindow::PasswordWindow(CredentialStore *store, QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags),
@@ -23,7 +23,8 @@ PasswordWindow::PasswordWindow(CredentialStore *store, QWidget *parent, Qt::Wind
       layout(new QGridLayout),
       scrollArea(new QScrollArea),
       buttonBox(new QGroupBox),
-      infoLabel(new QLabel)
+      infoLabel(new QLabel),
+      emptyLabel(new QLabel(interfaceText(TextId::NoSavedLogins)))
 {
     setWindowTitle(interfaceText(TextId::MyCredentials));
     resize(600, 400);
@@ -32,8 +33,14 @@ PasswordWindow::PasswordWindow(CredentialStore *store, QWidget *parent, Qt::Wind
     infoLabel->setText(interfaceText(TextId::SharedComputerHint));
     infoLabel->setAlignment(Qt::AlignCenter);
     scrollArea->setWidgetResizable(true);
+    emptyLabel->setObjectName(QStringLiteral("noSavedLoginsLabel"));
+    emptyLabel->setAlignment(Qt::AlignCenter);
+    emptyLabel->setWordWrap(true);
+    emptyLabel->hide();
 
+    // One of the two shows: the saved logins, or the line that there are none.
     layout->addWidget(scrollArea, 0, 0);
+    layout->addWidget(emptyLabel, 0, 0);
     layout->addWidget(infoLabel, 1, 0);
     layout->addWidget(buttonBox, 2, 0);
     layout->setSpacing(20);
@@ -78,38 +85,70 @@ void PasswordWindow::refreshRows()
     if (QWidget *old = scrollArea->takeWidget())
         old->deleteLater();
     scrollArea->setWidget(buildRows());
+    // Logins that cannot be read are still saved: only no stored entry at all is "none yet".
+    const bool none = m_store->logins().isEmpty() && m_store->storedLoginCount() == 0;
+    scrollArea->setVisible(!none);
+    emptyLabel->setVisible(none);
 }
 
 QWidget *PasswordWindow::buildRows()
 {
     auto *content = new QWidget;
-    auto *column = new QVBoxLayout;
-    column->setSpacing(20);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(20);
+    grid->setVerticalSpacing(20);
     const QList<Login> list = m_store->logins();
+    int row = 0;
     for (const Login &pair : list) {
         auto *userName = new QLabel(pair.userName);
         userName->setTextFormat(Qt::PlainText);
-        userName->setMinimumSize(220, 20);
-        userName->setMaximumSize(220, 20);
-        auto *row = new QHBoxLayout;
-        row->addWidget(userName);
-        row->addWidget(new QLabel(QStringLiteral("********")));
+        userName->setMinimumWidth(160);
+        const bool shown = m_mayShowPasswords && m_shownPasswords.contains(pair.userName);
+        auto *password = new QLabel(shown ? pair.password : QStringLiteral("********"));
+        password->setTextFormat(Qt::PlainText);
+        password->setMinimumWidth(120);
+        if (shown)
+            password->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+        auto *showButton = new QPushButton(interfaceText(shown ? TextId::HidePassword : TextId::ShowPassword));
+        showButton->setObjectName(QStringLiteral("showPasswordButton"));
         auto *editButton = new QPushButton(interfaceText(TextId::Edit));
         auto *removeButton = new QPushButton(interfaceText(TextId::Remove));
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(10);
-        buttons->addWidget(editButton);
-        buttons->addWidget(removeButton);
-        row->addLayout(buttons);
-        row->setSpacing(60);
-        column->addLayout(row);
+        grid->addWidget(userName, row, 0);
+        grid->addWidget(password, row, 1);
+        grid->addWidget(showButton, row, 2);
+        grid->addWidget(editButton, row, 3);
+        grid->addWidget(removeButton, row, 4);
+        ++row;
 
+        const QString name = pair.userName;
+        connect(showButton, &QPushButton::clicked, this, [this, name] { togglePassword(name); });
         connect(editButton, &QPushButton::clicked, this, [this, pair] { editCredential(pair.userName, pair.password); });
         connect(removeButton, &QPushButton::clicked, this, [this, userName] { removeLogin(userName); });
     }
-    content->setLayout(column);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
+    content->setLayout(grid);
     return content;
+}
+
+void PasswordWindow::togglePassword(const QString &userName)
+{
+    if (m_shownPasswords.contains(userName)) {
+        m_shownPasswords.remove(userName);
+        refreshRows();
+    } else if (m_mayShowPasswords) {
+        showPasswordOf(userName);
+    } else {
+        emit passwordShowRequested(userName);
+    }
+}
+
+void PasswordWindow::showPasswordOf(const QString &userName)
+{
+    m_mayShowPasswords = true;
+    m_shownPasswords.insert(userName);
+    refreshRows();
 }
 
 void PasswordWindow::hidePrimaryPasswordHint()
@@ -132,6 +171,14 @@ void PasswordWindow::closeEvent(QCloseEvent *event)
 {
     hide();
     event->accept();
+}
+
+void PasswordWindow::hideEvent(QHideEvent *event)
+{
+    // Whoever opens the window next asks again.
+    m_mayShowPasswords = false;
+    m_shownPasswords.clear();
+    QDialog::hideEvent(event);
 }
 
 void PasswordWindow::addCredentials()

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSet>
 
 class CredentialStore;
 class QGridLayout;
@@ -13,7 +14,10 @@ class QPushButton;
 class QScrollArea;
 class QWidget;
 
-// "My Credentials": the saved logins of the current game, one row each, with edit and remove.
+// "My Credentials": the saved logins of the current game, one row each, with show, edit and
+// remove, in aligned columns; a line that says so where nothing is saved yet. A password is shown
+// in the clear only on the player's request, once the coordinator has allowed it
+// (showPasswordOf); that lasts until the window is hidden.
 class PasswordWindow : public QDialog
 {
     Q_OBJECT
@@ -24,15 +28,20 @@ public:
 
     void refreshRows();
     void hidePrimaryPasswordHint();
+    // Shows the saved password of that name in the clear, and any other asked for until hidden.
+    void showPasswordOf(const QString &userName);
     PasswordEditWindow *editor() const { return editWindow; }
 
 signals:
     // The player asked to set a primary password from here.
     void primaryPasswordRequested();
+    // The player asked to see the saved password of this name.
+    void passwordShowRequested(const QString &userName);
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildButtons();
@@ -41,6 +50,7 @@ private:
     void editCredential(const QString &userName, const QString &password);
     void removeLogin(QLabel *userNameLabel);
     void removeAllCredentials();
+    void togglePassword(const QString &userName);
 
     CredentialStore *m_store;
     QPointer<PasswordEditWindow> editWindow;  // top-level: not a child of this window
@@ -48,8 +58,11 @@ private:
     QScrollArea *scrollArea;
     QGroupBox *buttonBox;
     QLabel *infoLabel;
+    QLabel *emptyLabel;
     QPushButton *addButton;
     QPushButton *setPrimaryButton;
     QPushButton *removeAllButton;
     QPushButton *closeButton;
+    bool m_mayShowPasswords = false;
+    QSet<QString> m_shownPasswords;
 };

@@ -103,7 +103,7 @@ void PrimaryPasswordDialogs::showManage()
         m_manageDialog->showEmpty();
 }
 
-void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction)
+void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction, const Action &onDeclinedAction)
 {
     if (!m_setDialog)
         return;  // the main window is gone
@@ -113,14 +113,16 @@ void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction)
         return;
     }
 
-    switch (CredentialMessages::askPrimaryPasswordBeforeFirstSave()) {
+    switch (CredentialMessages::askPrimaryPasswordBeforeFirstSave(m_setDialog->parentWidget())) {
     case CredentialMessages::FirstSaveChoice::SetPrimaryPassword:
-        showSet(onGrantedAction, Action());
+        showSet(onGrantedAction, onDeclinedAction);
         break;
     case CredentialMessages::FirstSaveChoice::ContinueWithout:
         onGrantedAction();
         break;
-    case CredentialMessages::FirstSaveChoice::Neither:
+    case CredentialMessages::FirstSaveChoice::DontSave:
+        if (onDeclinedAction)
+            onDeclinedAction();
         break;
     }
 }

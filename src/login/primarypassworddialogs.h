@@ -27,7 +27,9 @@ public:
     void askPrimaryPassword(const Action &onGrantedAction, const Action &onCancelAction);
     void showSet(const Action &onDone, const Action &onCancelAction);
     void showManage();
-    void offerPrimaryPassword(const Action &onGrantedAction);
+    // Before the first login is saved: set a primary password, go on without one, or do not save
+    // (onDeclinedAction; also when the set dialog is cancelled).
+    void offerPrimaryPassword(const Action &onGrantedAction, const Action &onDeclinedAction);
 
     // Set, enter and manage dialog, in that order, go to the new parent with these flags.
     void reparent(QWidget *parent, Qt::WindowFlags flags);

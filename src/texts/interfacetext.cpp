@@ -104,6 +104,16 @@ const char *const kSourceTexts[interfaceTextCount] = {
     QT_TRANSLATE_NOOP("QObject", "Reload the page (not during the game)"),
     QT_TRANSLATE_NOOP("QObject", "Ctrl+Mouse Wheel"),
     QT_TRANSLATE_NOOP("QObject", "Zoom In or Out"),
+    QT_TRANSLATE_NOOP("QObject", "Don't Save"),
+    QT_TRANSLATE_NOOP("QObject", "Update Saved Password"),
+    QT_TRANSLATE_NOOP("QObject", "You logged in as %1 with a different password than the saved one. Do you want to update the saved password?"),
+    QT_TRANSLATE_NOOP("QObject", "Update"),
+    QT_TRANSLATE_NOOP("QObject", "Keep the Saved One"),
+    QT_TRANSLATE_NOOP("QObject", "Protect Your Saved Logins"),
+    QT_TRANSLATE_NOOP("QObject", "This computer has no credential store, so the key that protects your saved logins is kept in the launcher's settings file. Anyone who can read your files can read your saved passwords. Set a Primary Password to protect them."),
+    QT_TRANSLATE_NOOP("QObject", "No saved logins yet. The launcher offers to save a login when you log in to the game."),
+    QT_TRANSLATE_NOOP("QObject", "Show"),
+    QT_TRANSLATE_NOOP("QObject", "Hide"),
 };
 }
 

@@ -103,9 +103,19 @@ enum class TextId {
     ReloadOutsideGame = 97,
     CtrlMouseWheel = 98,
     ZoomInOrOut = 99,
+    DontSave = 100,
+    UpdatePasswordTitle = 101,
+    UpdatePasswordQuestion = 102,
+    UpdatePassword = 103,
+    KeepSavedPassword = 104,
+    UnprotectedKeyTitle = 105,
+    UnprotectedKeyNote = 106,
+    NoSavedLogins = 107,
+    ShowPassword = 108,
+    HidePassword = 109,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 99), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 109), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -120,4 +130,4 @@ QString interfaceLanguage();
 void setInterfaceLanguage(const QString &code);
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 99;
+constexpr int interfaceTextCount = 109;

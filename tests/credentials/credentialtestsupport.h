@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QUrl>
 
 // A store whose page scripts are recorded instead of being run in a browser page.
 class RecordingStore : public PasswordManager
@@ -45,6 +46,18 @@ inline CredentialOwner testOwner()
 {
     const GameConfig &config = LauncherConfig::instance()->gameConfig;
     return CredentialOwner{config.organizationName(), config.gameName()};
+}
+
+// The internal page of the configured game site where it goes after a login it took.
+inline QUrl internalGamePage()
+{
+    return QUrl(LauncherConfig::instance()->gameConfig.gameUrl()).resolved(QUrl(QStringLiteral("/?action=internalStart")));
+}
+
+// The login page of the configured game site (also where a site shows a refused login again).
+inline QUrl gameLoginPage()
+{
+    return QUrl(LauncherConfig::instance()->gameConfig.gameUrl()).resolved(QUrl(QStringLiteral("/?action=login")));
 }
 
 inline void setUserId()

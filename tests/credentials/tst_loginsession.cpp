@@ -1,8 +1,11 @@
+#include "credentials/credentialsettingskeys.h"
 #include "credentials/credentialstore.h"
+#include "credentials/datakeyvault.h"
 #include "credentials/loginsession.h"
 
 #include <QSettings>
 #include <QtTest>
+#include <memory>
 
 // The login flow's rules on the saved logins' core alone: real settings in the test's private
 // folders, no widgets, no page.
@@ -15,14 +18,20 @@ private slots:
 
     void submittedLoginWantsSaving_data();
     void submittedLoginWantsSaving();
-    void saveGranted_data();
-    void saveGranted();
-    void pageAddressChanged_data();
-    void pageAddressChanged();
+    void siteAnswer_data();
+    void siteAnswer();
+    void closedPageNeverAnswers();
+    void submitWaitsOnlyWhenItWantsSaving();
+    void pendingLoginMatch_data();
+    void pendingLoginMatch();
+    void updateReplacesOnlyThatPassword();
     void access_data();
     void access();
+    void passwordShowingAccess_data();
+    void passwordShowingAccess();
     void storePendingLogin();
     void deletingEveryLoginDropsThePendingOne();
+    void unprotectedKeyNoteOnceSomethingIsSaved();
 
 private:
     static CredentialOwner owner() { return CredentialOwner{QStringLiteral("Veltrix GmbH"), GameName}; }
@@ -78,62 +87,152 @@ void TestLoginSession::submittedLoginWantsSaving()
     QCOMPARE(session.submittedLoginWantsSaving(), wantsSaving);
 }
 
-void TestLoginSession::saveGranted_data()
+void TestLoginSession::siteAnswer_data()
 {
     QTest::addColumn<QString>("submittedFrom");
-    QTest::addColumn<QString>("now");
-    QTest::addColumn<bool>("dueNow");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<bool>("samePage");
+    QTest::addColumn<int>("answerAfterMs");
+    QTest::addColumn<bool>("taken");
 
     const QString login = QStringLiteral("https://game.example/?action=login");
-    QTest::newRow("still on the login page") << login << login << false;
-    QTest::newRow("moved on to an internal page") << login << "https://game.example/?action=internalStart" << true;
-    QTest::newRow("moved on to an ordinary page") << login << "https://game.example/news" << false;
-    QTest::newRow("moved on to a foreign internal page") << login << "https://evil.example/?action=internalStart" << false;
+    const QString internal = QStringLiteral("https://game.example/?action=internalStart");
+    QTest::newRow("internal page") << login << internal << true << 0 << true;
+    QTest::newRow("login form again") << login << login << true << 0 << false;
+    QTest::newRow("login form with an error") << login << "https://game.example/?action=login&error=1" << true << 0 << false;
+    QTest::newRow("ordinary page") << login << "https://game.example/news" << true << 0 << false;
+    QTest::newRow("the launcher's error page") << login << "data:text/html,internalStart" << true << 0 << false;
+    QTest::newRow("foreign internal page") << login << "https://evil.example/?action=internalStart" << true << 0 << false;
     // Submitted from an internal page and still there: that page is not the one after the login.
-    QTest::newRow("submitted from the internal page itself")
-        << "https://game.example/?action=internalStart" << "https://game.example/?action=internalStart" << false;
+    QTest::newRow("submitted from the internal page itself") << internal << internal << true << 0 << false;
+    // Another tab that shows an internal page has not answered this login.
+    QTest::newRow("internal page of another page") << login << internal << false << 0 << false;
+    QTest::newRow("internal page, too late") << login << internal << true << 120 << false;
 }
 
-void TestLoginSession::saveGranted()
+void TestLoginSession::siteAnswer()
 {
     QFETCH(QString, submittedFrom);
-    QFETCH(QString, now);
-    QFETCH(bool, dueNow);
+    QFETCH(QString, next);
+    QFETCH(bool, samePage);
+    QFETCH(int, answerAfterMs);
+    QFETCH(bool, taken);
 
     CredentialStore store(owner);
     LoginSession session(&store);
     session.setInternalPageRule(isInternal);
-    QCOMPARE(session.saveGranted(QUrl(submittedFrom), QUrl(now)), dueNow);
-    // Not due now: it waits, cleared for saving, for the next internal page.
-    QCOMPARE(session.isLoginSavePending(), !dueNow);
-}
+    session.setRememberCheckBoxSeen(true);
+    session.setAnswerTimeoutMs(60);
+    QObject page;
+    QObject otherPage;
+    QVERIFY(session.submitLogin(QStringLiteral("alice"), QStringLiteral("pw"), QUrl(submittedFrom), &page));
+    QVERIFY(session.isLoginSavePending());
+    if (answerAfterMs > 0)
+        QTest::qWait(answerAfterMs);
 
-void TestLoginSession::pageAddressChanged_data()
-{
-    QTest::addColumn<bool>("cleared");
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<bool>("due");
-
-    QTest::newRow("cleared, internal page") << true << "https://game.example/?action=internalGame" << true;
-    QTest::newRow("cleared, ordinary page") << true << "https://game.example/login" << false;
-    QTest::newRow("cleared, foreign internal page") << true << "https://evil.example/?action=internalGame" << false;
-    QTest::newRow("not cleared, internal page") << false << "https://game.example/?action=internalGame" << false;
-}
-
-void TestLoginSession::pageAddressChanged()
-{
-    QFETCH(bool, cleared);
-    QFETCH(QString, url);
-    QFETCH(bool, due);
-
-    CredentialStore store(owner);
-    LoginSession session(&store);
-    session.setInternalPageRule(isInternal);
-    session.setLoginSavePending(cleared);
-    QCOMPARE(session.pageAddressChanged(QUrl(url)), due);
-    // Used up either way: a later internal page saves nothing more.
+    QCOMPARE(session.pageAddressChanged(QUrl(next), samePage ? &page : &otherPage), taken);
+    // Taken, it waits for the player's answer; otherwise it is gone.
     QVERIFY(!session.isLoginSavePending());
-    QVERIFY(!session.pageAddressChanged(QUrl(QStringLiteral("https://game.example/?action=internalMap"))));
+    QCOMPARE(session.hasPendingLogin(), taken);
+    QCOMPARE(session.pendingUserName(), taken ? QStringLiteral("alice") : QString());
+    // A later internal page answers nothing more.
+    QVERIFY(!session.pageAddressChanged(QUrl(QStringLiteral("https://game.example/?action=internalMap")), &page));
+    QCOMPARE(session.hasPendingLogin(), taken);
+}
+
+void TestLoginSession::closedPageNeverAnswers()
+{
+    CredentialStore store(owner);
+    LoginSession session(&store);
+    session.setInternalPageRule(isInternal);
+    session.setRememberCheckBoxSeen(true);
+    auto page = std::make_unique<QObject>();
+    QVERIFY(session.submitLogin(QStringLiteral("alice"), QStringLiteral("pw"),
+                                QUrl(QStringLiteral("https://game.example/?action=login")), page.get()));
+    page.reset();
+    // The window's next page, wherever it is, is not the closed page's answer.
+    QVERIFY(!session.pageAddressChanged(QUrl(QStringLiteral("https://game.example/?action=internalStart")), nullptr));
+    QVERIFY(!session.hasPendingLogin());
+}
+
+void TestLoginSession::submitWaitsOnlyWhenItWantsSaving()
+{
+    CredentialStore store(owner);
+    LoginSession session(&store);
+    session.setInternalPageRule(isInternal);
+    // The page never showed its remember-me box: nothing waits, and no internal page takes it.
+    QVERIFY(!session.submitLogin(QStringLiteral("alice"), QStringLiteral("pw"), QUrl(), nullptr));
+    QVERIFY(!session.isLoginSavePending());
+    QVERIFY(!session.pageAddressChanged(QUrl(QStringLiteral("https://game.example/?action=internalStart")), nullptr));
+    // A later submit that wants saving starts afresh.
+    session.setRememberCheckBoxSeen(true);
+    QVERIFY(session.submitLogin(QStringLiteral("bob"), QStringLiteral("pw-bob"), QUrl(), nullptr));
+    QVERIFY(session.pageAddressChanged(QUrl(QStringLiteral("https://game.example/?action=internalStart")), nullptr));
+    QCOMPARE(session.pendingUserName(), QStringLiteral("bob"));
+}
+
+void TestLoginSession::pendingLoginMatch_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<int>("match");
+
+    QTest::newRow("new name") << "carol" << "pw-carol" << false << int(LoginSession::Match::NotSaved);
+    QTest::newRow("saved as it is") << "bob" << "pw-bob" << false << int(LoginSession::Match::SamePassword);
+    QTest::newRow("saved with another password") << "bob" << "new-bob" << false << int(LoginSession::Match::OtherPassword);
+    // Names differ in case: another login.
+    QTest::newRow("name in other case") << "Bob" << "new-bob" << false << int(LoginSession::Match::NotSaved);
+    QTest::newRow("saved logins unreadable") << "bob" << "pw-bob" << true << int(LoginSession::Match::Unreadable);
+}
+
+void TestLoginSession::pendingLoginMatch()
+{
+    QFETCH(QString, userName);
+    QFETCH(QString, password);
+    QFETCH(bool, damaged);
+    QFETCH(int, match);
+
+    {
+        CredentialStore writer(owner);
+        QCOMPARE(writer.addLogin(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
+        QCOMPARE(writer.addLogin(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
+    }
+    if (damaged) {
+        QSettings settings;
+        settings.setValue(CredentialSettings::CredentialsGroup + QStringLiteral("/Corsairgale/2/")
+                              + CredentialSettings::PasswordKey,
+                          QStringLiteral("!!not a cipher text!!"));
+    }
+    CredentialStore store(owner);
+    LoginSession session(&store);
+    session.setPendingLogin(userName, password);
+    QCOMPARE(int(session.pendingLoginMatch()), match);
+    QCOMPARE(session.pendingUserName(), userName);
+}
+
+void TestLoginSession::updateReplacesOnlyThatPassword()
+{
+    {
+        CredentialStore writer(owner);
+        for (const char *name : {"alice", "bob", "carol"})
+            QCOMPARE(writer.addLogin(QLatin1String(name), QStringLiteral("pw-") + QLatin1String(name)), 0);
+    }
+    CredentialStore store(owner);
+    LoginSession session(&store);
+    session.setPendingLogin(QStringLiteral("bob"), QStringLiteral("new-bob"));
+    QCOMPARE(session.updatePendingLogin(GameName), 0);
+    QVERIFY(!session.hasPendingLogin());
+    // A name not saved yet is added by the same call.
+    session.setPendingLogin(QStringLiteral("dave"), QStringLiteral("pw-dave"));
+    QCOMPARE(session.updatePendingLogin(GameName), 0);
+
+    CredentialStore later(owner);
+    QCOMPARE(later.loadLogins(true), 0);
+    QCOMPARE(later.logins(), (QList<Login>{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
+                                           {QStringLiteral("bob"), QStringLiteral("new-bob")},
+                                           {QStringLiteral("carol"), QStringLiteral("pw-carol")},
+                                           {QStringLiteral("dave"), QStringLiteral("pw-dave")}}));
 }
 
 void TestLoginSession::access_data()
@@ -165,6 +264,31 @@ void TestLoginSession::access()
     store.setUnlocked(unlocked);
     LoginSession session(&store);
     QCOMPARE(int(session.access(skipFirstUsePrompt)), access);
+}
+
+void TestLoginSession::passwordShowingAccess_data()
+{
+    QTest::addColumn<bool>("hasPrimaryPassword");
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<int>("access");
+
+    // Asked again even when entered: the person at an open launcher may be someone else.
+    QTest::newRow("primary password entered") << true << true << int(LoginSession::Access::AskPrimaryPassword);
+    QTest::newRow("primary password not entered") << true << false << int(LoginSession::Access::AskPrimaryPassword);
+    QTest::newRow("no primary password") << false << false << int(LoginSession::Access::Granted);
+}
+
+void TestLoginSession::passwordShowingAccess()
+{
+    QFETCH(bool, hasPrimaryPassword);
+    QFETCH(bool, unlocked);
+    QFETCH(int, access);
+
+    CredentialStore store(owner);
+    store.setHasPrimaryPassword(hasPrimaryPassword);
+    store.setUnlocked(unlocked);
+    LoginSession session(&store);
+    QCOMPARE(int(session.passwordShowingAccess()), access);
 }
 
 void TestLoginSession::storePendingLogin()
@@ -200,5 +324,28 @@ void TestLoginSession::deletingEveryLoginDropsThePendingOne()
     QVERIFY(store.logins().isEmpty());
 }
 
+void TestLoginSession::unprotectedKeyNoteOnceSomethingIsSaved()
+{
+    // These tests run without a system credential store: the key lands in the settings.
+    CredentialStore store(owner);
+    QVERIFY(!store.unprotectedKeyNoteDue());
+    QCOMPARE(store.addLogin(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
+    QCOMPARE(DataKeyVault::location(), DataKeyVault::Location::Settings);
+    QVERIFY(store.unprotectedKeyNoteDue());
+    store.setUnprotectedKeyNoteShown();
+    QVERIFY(!store.unprotectedKeyNoteDue());
+    // Kept in the settings: a later start does not tell again.
+    CredentialStore later(owner);
+    QVERIFY(!later.unprotectedKeyNoteDue());
+
+    // Under a primary password the key is not in the clear: nothing to tell.
+    QSettings().remove(CredentialSettings::UnprotectedKeyNoteGroup);
+    QVERIFY(later.unprotectedKeyNoteDue());
+    DataKeyVault::setWrapCost(WrappedDataKey::minimumCost());
+    QCOMPARE(later.setPrimaryPassword(QStringLiteral("primary")), 0);
+    QVERIFY(!later.unprotectedKeyNoteDue());
+}
+
 QTEST_GUILESS_MAIN(TestLoginSession)
 #include "tst_loginsession.moc"
+

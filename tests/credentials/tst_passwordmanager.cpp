@@ -40,6 +40,12 @@ private slots:
     void submitLoginArmsSaveOnlyWhenComplete_data();
     void submitLoginArmsSaveOnlyWhenComplete();
     void storePendingLoginKeepsSavedPassword();
+    void takenLoginWithAnotherPassword_data();
+    void takenLoginWithAnotherPassword();
+    void refusedLoginAsksAndSavesNothing_data();
+    void refusedLoginAsksAndSavesNothing();
+    void unprotectedKeyIsToldOnce_data();
+    void unprotectedKeyIsToldOnce();
     void clearedPendingLoginIsNotStored();
     void removeCredentialRemovesFirstDuplicate();
     void clearAllKeepsFlags();
@@ -431,6 +437,135 @@ void TestPasswordManager::storePendingLoginKeepsSavedPassword()
     store.submitLogin(QStringLiteral("bob"), QStringLiteral("changed"));
     QCOMPARE(store.session()->storePendingLogin(GameName), 0);
     QCOMPARE(storedLogins(), kSaved);
+}
+
+void TestPasswordManager::takenLoginWithAnotherPassword_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("answer"); // empty: no question expected
+    QTest::addColumn<QString>("savedAfter");
+    QTest::newRow("same password: nothing asked") << "pw-bob" << "" << "pw-bob";
+    QTest::newRow("update") << "new-bob" << "Update" << "new-bob";
+    QTest::newRow("keep the saved one") << "new-bob" << "Keep the Saved One" << "pw-bob";
+    QTest::newRow("escape keeps the saved one") << "new-bob" << "<Esc>" << "pw-bob";
+}
+
+void TestPasswordManager::takenLoginWithAnotherPassword()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, answer);
+    QFETCH(QString, savedAfter);
+    saveLogins(kSaved);
+    PasswordManager store;
+    store.store()->setUnprotectedKeyNoteShown();
+    store.session()->setRememberCheckBoxSeen(true);
+    ModalAnswerer question([answer](QWidget *box) {
+        if (answer == QLatin1String("<Esc>"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (!ModalAnswerer::clickButton(box, answer))
+            ModalAnswerer::rejectDialog(box);
+    }, answer.isEmpty() ? 1000 : 10000);
+    store.submitLogin(QStringLiteral("bob"), password);
+    store.pageAddressChanged(internalGamePage());
+    QCOMPARE(question.answered(), !answer.isEmpty());
+    if (question.answered()) {
+        QCOMPARE(question.seenTitle(), interfaceText(TextId::UpdatePasswordTitle));
+        QCOMPARE(question.seenText(), interfaceText(TextId::UpdatePasswordQuestion).arg(QStringLiteral("bob")));
+    }
+    // Alice untouched, bob in his place with the password the player chose.
+    QCOMPARE(storedLogins(), (QList<Login>{kSaved.at(0), {QStringLiteral("bob"), savedAfter}}));
+    QVERIFY(!store.session()->hasPendingLogin());
+}
+
+void TestPasswordManager::refusedLoginAsksAndSavesNothing_data()
+{
+    QTest::addColumn<bool>("firstLogin");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QUrl>("next");
+    // The first save's question and the update question both wait for the site's answer.
+    QTest::newRow("first login, login page again") << true << "carol" << gameLoginPage();
+    QTest::newRow("first login, error page") << true << "carol" << QUrl(QStringLiteral("data:text/html,internalStart"));
+    QTest::newRow("saved name, login page again") << false << "bob" << gameLoginPage();
+    QTest::newRow("new name, foreign internal page") << false << "carol"
+                                                     << QUrl(QStringLiteral("https://evil.example/?action=internalStart"));
+}
+
+void TestPasswordManager::refusedLoginAsksAndSavesNothing()
+{
+    QFETCH(bool, firstLogin);
+    QFETCH(QString, userName);
+    QFETCH(QUrl, next);
+    if (!firstLogin)
+        saveLogins(kSaved);
+    const QByteArray before = m_settings->rawContents();
+    PasswordManager store;
+    store.session()->setRememberCheckBoxSeen(true);
+    ModalAnswerer nothing([](QWidget *box) { ModalAnswerer::rejectDialog(box); }, 1000);
+    store.submitLogin(userName, QStringLiteral("wrong"));
+    store.pageAddressChanged(next);
+    // The site's internal page after that is not this login's answer.
+    store.pageAddressChanged(internalGamePage());
+    QTest::qWait(100);
+    QVERIFY(!nothing.answered());
+    QVERIFY(!store.session()->hasPendingLogin());
+    QCOMPARE(m_settings->rawContents(), before);
+}
+
+void TestPasswordManager::unprotectedKeyIsToldOnce_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("primarySet");
+    QTest::newRow("close") << "Close" << false;
+    QTest::newRow("set a primary password") << "Set Primary Password" << true;
+}
+
+void TestPasswordManager::unprotectedKeyIsToldOnce()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, primarySet);
+    PasswordManager store;
+    store.session()->setRememberCheckBoxSeen(true);
+    // The tests have no system credential store: the first save puts the key into the settings.
+    std::unique_ptr<ModalAnswerer> note;
+    std::unique_ptr<ModalAnswerer> setDialog;
+    ModalAnswerer firstSave([&](QWidget *box) {
+        note = std::make_unique<ModalAnswerer>([&](QWidget *noteBox) {
+            if (primarySet) {
+                setDialog = std::make_unique<ModalAnswerer>([](QWidget *d) {
+                    edit(d, "setNewEdit")->setText(QStringLiteral("p"));
+                    edit(d, "setConfirmEdit")->setText(QStringLiteral("p"));
+                    ModalAnswerer::clickButton(d, QStringLiteral("Set"));
+                });
+            }
+            QVERIFY(ModalAnswerer::clickButton(noteBox, answer));
+        });
+        QVERIFY(ModalAnswerer::clickButton(box, QStringLiteral("Continue without Primary Password")));
+    });
+    store.submitLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
+    store.pageAddressChanged(internalGamePage());
+    QVERIFY(firstSave.answered());
+    QTRY_VERIFY(note && note->answered());
+    QCOMPARE(note->seenTitle(), interfaceText(TextId::UnprotectedKeyTitle));
+    QCOMPARE(note->seenText(), interfaceText(TextId::UnprotectedKeyNote));
+    if (primarySet)
+        QTRY_VERIFY(setDialog->answered());
+    QCOMPARE(store.store()->hasPrimaryPassword(), primarySet);
+    const QList<Login> carol{{QStringLiteral("carol"), QStringLiteral("pw-carol")}};
+    QCOMPARE(primarySet ? storedLoginsUnder(QStringLiteral("p")) : storedLogins(), carol);
+
+    // Told once: neither the next save nor a later start tells again.
+    PasswordManager later;
+    later.session()->setRememberCheckBoxSeen(true);
+    later.store()->setUnlocked(true);
+    if (primarySet)
+        QCOMPARE(later.store()->verifyPrimaryPassword(QStringLiteral("p")), 0);
+    ModalAnswerer none([](QWidget *d) { ModalAnswerer::rejectDialog(d); }, 1000);
+    later.submitLogin(QStringLiteral("dave"), QStringLiteral("pw-dave"));
+    later.pageAddressChanged(internalGamePage());
+    QTest::qWait(300);
+    QVERIFY(!none.answered());
+    QCOMPARE(later.store()->storedLoginCount(), 2);
+    QVERIFY(!later.store()->unprotectedKeyNoteDue());
 }
 
 void TestPasswordManager::clearedPendingLoginIsNotStored()

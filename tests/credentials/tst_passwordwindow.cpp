@@ -9,6 +9,7 @@
 #include "testsettings.h"
 
 #include <QAbstractButton>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -43,6 +44,10 @@ private slots:
     void unreadableLoginsAreReported();
     void removeAllStartsOverOnlyWhenConfirmed_data();
     void removeAllStartsOverOnlyWhenConfirmed();
+    void emptyStateInsteadOfRows();
+    void passwordShownOnRequest_data();
+    void passwordShownOnRequest();
+    void editorLabelsAligned();
 
 private:
     std::unique_ptr<TestSettings> m_settings;
@@ -103,6 +108,8 @@ void TestPasswordWindow::init()
     m_settings->clear();
     setUserId();
     m_store = std::make_unique<RecordingStore>();
+    // The one-time note about the key kept in the settings has its own test.
+    m_store->store()->setUnprotectedKeyNoteShown();
 }
 
 void TestPasswordWindow::cleanup()
@@ -120,6 +127,11 @@ void TestPasswordWindow::rowsShowSavedLogins()
     QCOMPARE(window->windowTitle(), QStringLiteral("My Credentials"));
     QCOMPARE(rowNames(window), (QStringList{"alice", "bob", "carol"}));
     QCOMPARE(window->findChild<QScrollArea *>()->widget()->findChildren<QLabel *>(QString()).size(), 6);
+    // Names of any length: the passwords and the buttons stand in columns.
+    const QList<QLabel *> labels = window->findChild<QScrollArea *>()->widget()->findChildren<QLabel *>();
+    QTRY_VERIFY(labels.at(1)->x() > labels.at(0)->x());
+    QCOMPARE(labels.at(1)->x(), labels.at(5)->x());
+    QCOMPARE(rowButton(window, 0, QStringLiteral("Edit"))->x(), rowButton(window, 2, QStringLiteral("Edit"))->x());
     window->close();
     QVERIFY(!window->isVisible());
 }
@@ -433,6 +445,138 @@ void TestPasswordWindow::removeAllStartsOverOnlyWhenConfirmed()
     // Saving works again.
     QCOMPARE(m_store->store()->addLogin(QStringLiteral("erin"), QStringLiteral("pw-e")), 0);
     QCOMPARE(storedLogins(), (QList<Login>{{"erin", "pw-e"}}));
+}
+
+void TestPasswordWindow::emptyStateInsteadOfRows()
+{
+    m_store->showPasswordWindow();
+    PasswordWindow *window = m_store->passwordWindow();
+    auto *none = window->findChild<QLabel *>(QStringLiteral("noSavedLoginsLabel"));
+    auto *rows = window->findChild<QScrollArea *>();
+    QVERIFY(none->isVisible());
+    QCOMPARE(none->text(), interfaceText(TextId::NoSavedLogins));
+    QVERIFY(!rows->isVisible());
+
+    // A login added there takes the line's place, and removing it brings the line back.
+    QVERIFY(ModalAnswerer::clickButton(window, QStringLiteral("Add Credentials")));
+    edit(window->editor(), "usernameEdit")->setText(QStringLiteral("dave"));
+    edit(window->editor(), "passwordEdit")->setText(QStringLiteral("pw-d"));
+    QVERIFY(ModalAnswerer::clickButton(window->editor(), QStringLiteral("Add")));
+    QVERIFY(!none->isVisible());
+    QVERIFY(rows->isVisible());
+    QCOMPARE(rowNames(window), QStringList{QStringLiteral("dave")});
+    ModalAnswerer confirm([](QWidget *box) { ModalAnswerer::clickButton(box, QStringLiteral("Yes")); });
+    rowButton(window, 0, QStringLiteral("Remove"))->click();
+    QVERIFY(confirm.answered());
+    QVERIFY(none->isVisible());
+    QVERIFY(!rows->isVisible());
+    window->close();
+
+    // Saved logins that cannot be read are not "none yet".
+    saveWithOneUnreadable();
+    ModalAnswerer report([](QWidget *box) { ModalAnswerer::clickButton(box, QStringLiteral("OK")); });
+    m_store->openPasswordWindow();
+    QVERIFY(report.answered());
+    QVERIFY(!none->isVisible());
+    window->close();
+}
+
+void TestPasswordWindow::passwordShownOnRequest_data()
+{
+    QTest::addColumn<bool>("primary");
+    QTest::addColumn<QString>("typed"); // in the primary-password dialog; empty: Cancel
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("no primary password") << false << "" << true;
+    QTest::newRow("primary password entered") << true << "right" << true;
+    QTest::newRow("primary password cancelled") << true << "" << false;
+    QTest::newRow("wrong primary password, then cancelled") << true << "wrong" << false;
+}
+
+void TestPasswordWindow::passwordShownOnRequest()
+{
+    QFETCH(bool, primary);
+    QFETCH(QString, typed);
+    QFETCH(bool, shown);
+    for (const Login &pair : threeLogins())
+        QCOMPARE(m_store->store()->addLogin(pair.userName, pair.password), 0);
+    if (primary)
+        QCOMPARE(m_store->store()->setPrimaryPassword(QStringLiteral("right")), 0);
+    // Entered already to open the window: showing a password asks for it again all the same.
+    m_store->openPasswordWindow();
+    PasswordWindow *window = m_store->passwordWindow();
+    const auto passwordText = [window](int row) {
+        return window->findChild<QScrollArea *>()->widget()->findChildren<QLabel *>().at(2 * row + 1)->text();
+    };
+    QCOMPARE(passwordText(1), QStringLiteral("********"));
+
+    // The window itself is modal: an answerer is armed only where a dialog must come.
+    int asked = 0;
+    QString promptTitle;
+    std::unique_ptr<ModalAnswerer> prompt;
+    if (primary) {
+        prompt = std::make_unique<ModalAnswerer>([&](QWidget *d) {
+            ++asked;
+            promptTitle = d->windowTitle();
+            if (!typed.isEmpty()) {
+                edit(d, "enterEdit")->setText(typed);
+                ModalAnswerer::clickButton(d, QStringLiteral("Ok"));
+            }
+            if (d->isVisible())
+                ModalAnswerer::clickButton(d, QStringLiteral("Cancel"));
+        });
+    }
+    rowButton(window, 1, QStringLiteral("Show"))->click();
+    QCOMPARE(asked, primary ? 1 : 0);
+    if (primary)
+        QCOMPARE(promptTitle, QStringLiteral("Password Required"));
+    QCOMPARE(passwordText(1), shown ? QStringLiteral("pw-b") : QStringLiteral("********"));
+    // Only the row asked for.
+    QCOMPARE(passwordText(0), QStringLiteral("********"));
+    if (!shown) {
+        window->close();
+        return;
+    }
+    // Granted once for this opening: another row shows without asking, and Hide masks again.
+    QVERIFY(!rowButton(window, 1, QStringLiteral("Hide")));
+    rowButton(window, 0, QStringLiteral("Show"))->click();
+    QCOMPARE(passwordText(0), QStringLiteral("pw-a"));
+    QCOMPARE(asked, primary ? 1 : 0);
+    rowButton(window, 1, QStringLiteral("Hide"))->click();
+    QCOMPARE(passwordText(1), QStringLiteral("********"));
+    QCOMPARE(passwordText(0), QStringLiteral("pw-a"));
+
+    // Closed and opened again, everything is masked, and the primary password is asked again.
+    window->close();
+    m_store->openPasswordWindow();
+    QCOMPARE(passwordText(0), QStringLiteral("********"));
+    std::unique_ptr<ModalAnswerer> again;
+    if (primary)
+        again = std::make_unique<ModalAnswerer>([](QWidget *d) { ModalAnswerer::clickButton(d, QStringLiteral("Cancel")); });
+    rowButton(window, 0, QStringLiteral("Show"))->click();
+    QCOMPARE(again && again->answered(), primary);
+    QCOMPARE(passwordText(0), primary ? QStringLiteral("********") : QStringLiteral("pw-a"));
+    window->close();
+}
+
+void TestPasswordWindow::editorLabelsAligned()
+{
+    m_store->openPasswordWindow();
+    PasswordWindow *window = m_store->passwordWindow();
+    QVERIFY(ModalAnswerer::clickButton(window, QStringLiteral("Add Credentials")));
+    PasswordEditWindow *editor = window->editor();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    auto *form = editor->findChild<QFormLayout *>();
+    QVERIFY(form);
+    QLineEdit *name = edit(editor, "usernameEdit");
+    QLineEdit *password = edit(editor, "passwordEdit");
+    QCOMPARE(qobject_cast<QLabel *>(form->labelForField(name))->text(), interfaceText(TextId::Username));
+    QCOMPARE(qobject_cast<QLabel *>(form->labelForField(password))->text(), interfaceText(TextId::Password));
+    // The fields start in one column right of the labels, and each label leads to its field.
+    QTRY_VERIFY(name->x() > form->labelForField(name)->x());
+    QCOMPARE(name->x(), password->x());
+    QCOMPARE(qobject_cast<QLabel *>(form->labelForField(name))->buddy(), name);
+    editor->close();
+    window->close();
 }
 
 void TestPasswordWindow::loginMenuPopupPoint()

@@ -12,6 +12,7 @@
 
 #include "texts/interfacetext.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -211,16 +212,18 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     QCOMPARE(storedLogins(), QList<Login>());
     QCOMPARE(funnelSteps(*m_funnel), QStringList());
 
-    // The next submitted login goes through the first-use prompt again.
+    // The next login the site takes goes through the first-use prompt again (the note about the
+    // key kept in the settings is another test's).
+    later.store()->setUnprotectedKeyNoteShown();
     later.session()->setRememberCheckBoxSeen(true);
     ModalAnswerer prompt([](QWidget *box) {
         ModalAnswerer::clickButton(box, QStringLiteral("Continue without Primary Password"));
     });
     later.submitLogin(QStringLiteral("bob"), QStringLiteral("pw-bob"));
+    QVERIFY(later.session()->isLoginSavePending());
+    later.pageAddressChanged(internalGamePage());
     QVERIFY(prompt.answered());
     QCOMPARE(prompt.seenTitle(), QStringLiteral("Remember My Credentials"));
-    QVERIFY(later.session()->isLoginSavePending());
-    QCOMPARE(later.session()->storePendingLogin(GameName), 0);
     QCOMPARE(storedLogins(),
              (QList<Login>{{QStringLiteral("bob"), QStringLiteral("pw-bob")}}));
 }
@@ -256,28 +259,36 @@ void TestPrimaryPasswordDialogs::cancellingEnterRunsNothing()
 
 void TestPrimaryPasswordDialogs::firstUsePrompt_data()
 {
-    QTest::addColumn<QString>("choice");
-    QTest::addColumn<bool>("armed");
+    QTest::addColumn<QString>("choice"); // a button, or how the box is closed without one
+    QTest::addColumn<bool>("saved");
     QTest::addColumn<bool>("primarySet");
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("continue without") << "Continue without Primary Password" << true << false << QStringList();
     QTest::newRow("set primary") << "Set Primary Password" << true << true << QStringList{kOptout, kSelected};
     QTest::newRow("set primary, then cancel") << "Set Primary Password" << false << false
                                               << QStringList{kOptout, kOptout};
+    QTest::newRow("don't save") << "Don't Save" << false << false << QStringList();
+    // Neither Esc nor the title bar's close button ever means "save".
+    QTest::newRow("escape key") << "<Esc>" << false << false << QStringList();
+    QTest::newRow("closed") << "<close>" << false << false << QStringList();
 }
 
 void TestPrimaryPasswordDialogs::firstUsePrompt()
 {
     QFETCH(QString, choice);
-    QFETCH(bool, armed);
+    QFETCH(bool, saved);
     QFETCH(bool, primarySet);
     QFETCH(QStringList, steps);
     PasswordManager store;
+    store.store()->setUnprotectedKeyNoteShown();
     store.session()->setRememberCheckBoxSeen(true);
     QString promptText;
+    QStringList buttons;
     std::unique_ptr<ModalAnswerer> setAnswer;
     ModalAnswerer prompt([&](QWidget *box) {
         promptText = box->windowTitle();
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
+            buttons << button->text();
         if (choice == QLatin1String("Set Primary Password")) {
             // The set dialog opens from inside the box's button: answer it too.
             setAnswer = std::make_unique<ModalAnswerer>([primarySet](QWidget *d) {
@@ -287,25 +298,38 @@ void TestPrimaryPasswordDialogs::firstUsePrompt()
                     ModalAnswerer::clickButton(d, QStringLiteral("Cancel"));
             });
         }
-        ModalAnswerer::clickButton(box, choice);
+        if (choice == QLatin1String("<Esc>"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (choice == QLatin1String("<close>"))
+            box->close();
+        else
+            QVERIFY(ModalAnswerer::clickButton(box, choice));
     });
     store.submitLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
+    // Nothing is asked before the site has taken the login.
+    QTest::qWait(100);
+    QVERIFY(!prompt.answered());
+    store.pageAddressChanged(internalGamePage());
     QVERIFY(prompt.answered());
     if (setAnswer)
         QCOMPARE(setAnswer->seenTitle(), QStringLiteral("Set Primary Password"));
     QCOMPARE(promptText, QStringLiteral("Remember My Credentials"));
-    QCOMPARE(store.session()->isLoginSavePending(), armed);
+    QVERIFY2(buttons.contains(QStringLiteral("Don't Save")), qPrintable(buttons.join(QLatin1Char('|'))));
+    QVERIFY(!store.session()->hasPendingLogin());
     QCOMPARE(store.store()->hasPrimaryPassword(), primarySet);
+    const QList<Login> expected = saved ? QList<Login>{{QStringLiteral("carol"), QStringLiteral("pw-carol")}} : QList<Login>();
+    QCOMPARE(primarySet ? storedLoginsUnder(QStringLiteral("p")) : storedLogins(), expected);
     QCOMPARE(funnelSteps(*m_funnel), steps);
 
-    // Once a login is saved the prompt never opens again.
-    store.session()->setLoginSavePending(false);
+    // Once a login is saved the prompt never opens again: the next one the site takes is saved.
     QCOMPARE(store.store()->addLogin(QStringLiteral("dave"), QStringLiteral("pw-dave")), 0);
     store.store()->setUnlocked(true);
-    ModalAnswerer none([](QWidget *d) { ModalAnswerer::rejectDialog(d); });
+    ModalAnswerer none([](QWidget *d) { ModalAnswerer::rejectDialog(d); }, 1000);
     store.submitLogin(QStringLiteral("erin"), QStringLiteral("pw-erin"));
+    store.pageAddressChanged(internalGamePage());
     QVERIFY(!none.answered());
-    QVERIFY(store.session()->isLoginSavePending());
+    QCOMPARE(store.store()->refreshFromStore(), 0);
+    QCOMPARE(store.store()->logins().last(), Login(QStringLiteral("erin"), QStringLiteral("pw-erin")));
 }
 
 void TestPrimaryPasswordDialogs::wrongCurrentPasswordComesFirst_data()

@@ -39,6 +39,10 @@ private slots:
     void init();
     void cleanup();
     void submittedLoginIsSaved();
+    void refusedLoginIsNeitherAskedNorSaved_data();
+    void refusedLoginIsNeitherAskedNorSaved();
+    void otherPasswordForASavedNameIsAskedFor_data();
+    void otherPasswordForASavedNameIsAskedFor();
     void savedNameFillsTheFormFromTheMenu();
     void blurFillsThePassword();
     void blurAsksForThePrimaryPasswordOnceThenFills();
@@ -56,6 +60,11 @@ private:
     bool chooseFromMenu(const QString &userName);
     // A login saved before this visit, under the built-in key (no primary password).
     void saveLogin(const QString &userName, const QString &password);
+    // The player's login with the fields as given: filled without leaving the name field (which
+    // would fill a saved password), then Enter in the password field.
+    void submitForm(const QString &userName, const QString &password);
+    // Everything in the settings but the player's identifiers, which the site's pages store.
+    static QVariantMap savedLoginSettings();
 
     std::unique_ptr<TestSettings> m_settings;
     DemoSite *m_site = nullptr;
@@ -148,17 +157,25 @@ void TestLoginFlow::submittedLoginIsSaved()
     QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_password")), QStringLiteral("s3cret"));
     QCOMPARE(fieldValue(QStringLiteral("vxgcl_login_form_username")), QStringLiteral("captain"));
 
-    // No login is saved yet, so the first login asks about a primary password.
-    ModalAnswerer answer([](QWidget *box) {
+    // No login is saved yet, so the first login asks about a primary password, once the site has
+    // taken it; the test run has no system credential store, so after the save the player is told
+    // once that the key sits in the settings file.
+    std::unique_ptr<ModalAnswerer> note;
+    ModalAnswerer answer([&note](QWidget *box) {
+        note = std::make_unique<ModalAnswerer>([](QWidget *noteBox) {
+            QVERIFY(ModalAnswerer::clickButton(noteBox, QStringLiteral("Close")));
+        });
         QVERIFY(ModalAnswerer::clickButton(box, QStringLiteral("Continue without Primary Password")));
     });
     QTest::keyClick(view()->focusProxy(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 15000);
-    QTRY_VERIFY(page()->url().toString().contains(QLatin1String("action=internalStart")));
+    QVERIFY(page()->url().toString().contains(QLatin1String("action=internalStart")));
+    QTRY_VERIFY(note && note->answered());
+    QCOMPARE(note->seenTitle(), QStringLiteral("Protect Your Saved Logins"));
+    QVERIFY(!m_credentials->store()->unprotectedKeyNoteDue());
     QVERIFY(PageInput::waitForBridge(page()));
 
-    // The site usually reaches its internal start page while the question is still open; the
-    // login is saved on that first internal page all the same, without a second navigation.
+    // Saved on that first internal page, without a second navigation.
     QSettings settings;
     settings.beginGroup(kCredentialsGroup);
     QTRY_COMPARE(QSettings().value(kCredentialsGroup + QStringLiteral("/Corsairgale/size")).toInt(), 1);
@@ -179,6 +196,93 @@ void TestLoginFlow::submittedLoginIsSaved()
 
     QCOMPARE(m_credentials->store()->loadLogins(true), 0);
     QCOMPARE(m_credentials->store()->logins(), QList<Login>({{QStringLiteral("captain"), QStringLiteral("s3cret")}}));
+}
+
+QVariantMap TestLoginFlow::savedLoginSettings()
+{
+    QSettings settings;
+    QVariantMap values;
+    for (const QString &key : settings.allKeys()) {
+        if (key != QLatin1String("userId") && key != QLatin1String("instance"))
+            values.insert(key, settings.value(key));
+    }
+    return values;
+}
+
+void TestLoginFlow::submitForm(const QString &userName, const QString &password)
+{
+    PageInput::evaluate(page(), PasswordManager::loginFormScript(userName, password) + QStringLiteral(" true"));
+    PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_password")));
+    QTest::keyClick(view()->focusProxy(), Qt::Key_Return);
+}
+
+void TestLoginFlow::refusedLoginIsNeitherAskedNorSaved_data()
+{
+    QTest::addColumn<bool>("firstLogin");
+    // Nothing saved yet: the first save's question would come. A saved name with another
+    // password: the question to update it would come.
+    QTest::newRow("first login") << true;
+    QTest::newRow("saved name, other password") << false;
+}
+
+void TestLoginFlow::refusedLoginIsNeitherAskedNorSaved()
+{
+    QFETCH(bool, firstLogin);
+    if (!firstLogin)
+        saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    m_credentials->store()->setUnprotectedKeyNoteShown();
+    const QVariantMap before = savedLoginSettings();
+    QVERIFY(load(QStringLiteral("/fixtures/refusedlogin.html")));
+    ModalAnswerer nothing([](QWidget *box) { ModalAnswerer::rejectDialog(box); }, 20000);
+
+    submitForm(QStringLiteral("captain"), QStringLiteral("wr0ng"));
+    // The site shows its login form again, with its error.
+    QTRY_VERIFY_WITH_TIMEOUT(page()->url().query().contains(QLatin1String("error=wrongPassword")), 15000);
+    QVERIFY(PageInput::waitForBridge(page()));
+    QTRY_VERIFY(PageInput::evaluate(page(), QStringLiteral("!document.getElementById('login_error').hidden")).toBool());
+    QVERIFY(PageInput::flushBridgeCalls(page()));
+    QTest::qWait(300);
+    QVERIFY(!nothing.answered());
+    QVERIFY(!m_credentials->session()->hasPendingLogin());
+    QCOMPARE(savedLoginSettings(), before);
+
+    // The player goes on to an internal page some other way (whose page stores the player's
+    // identifiers): that is no answer to the refused login.
+    QVERIFY(load(QStringLiteral("/start.html?action=internalStart")));
+    QTest::qWait(300);
+    QVERIFY(!nothing.answered());
+    QCOMPARE(savedLoginSettings(), before);
+}
+
+void TestLoginFlow::otherPasswordForASavedNameIsAskedFor_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("savedAfter");
+    QTest::newRow("update") << "Update" << "n3w-pass";
+    QTest::newRow("keep the saved one") << "Keep the Saved One" << "s3cret";
+}
+
+void TestLoginFlow::otherPasswordForASavedNameIsAskedFor()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, savedAfter);
+    saveLogin(QStringLiteral("bosun"), QStringLiteral("ahoy"));
+    saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    m_credentials->store()->setUnprotectedKeyNoteShown();
+    QVERIFY(load(QStringLiteral("/")));
+
+    ModalAnswerer question([answer](QWidget *box) { QVERIFY(ModalAnswerer::clickButton(box, answer)); }, 20000);
+    submitForm(QStringLiteral("captain"), QStringLiteral("n3w-pass"));
+    QTRY_VERIFY_WITH_TIMEOUT(question.answered(), 15000);
+    // Asked on the internal page the site went to, never before.
+    QVERIFY(page()->url().toString().contains(QLatin1String("action=internalStart")));
+    QCOMPARE(question.seenTitle(), QStringLiteral("Update Saved Password"));
+    QVERIFY(question.seenText().contains(QLatin1String("captain")));
+
+    PasswordManager later;
+    QCOMPARE(later.store()->loadLogins(true), 0);
+    QCOMPARE(later.store()->logins(), (QList<Login>{{QStringLiteral("bosun"), QStringLiteral("ahoy")},
+                                                    {QStringLiteral("captain"), savedAfter}}));
 }
 
 void TestLoginFlow::savedNameFillsTheFormFromTheMenu()

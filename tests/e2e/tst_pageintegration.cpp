@@ -288,7 +288,7 @@ void TestPageIntegration::foreignHostGetsNothing()
     QCOMPARE(store->store()->addLogin(QStringLiteral("captain"), QStringLiteral("s3cret")), 0);
     store->store()->setRememberCredentials(true);
     store->session()->setRememberCheckBoxSeen(false);
-    store->session()->setLoginSavePending(false);
+    store->session()->dropPendingLogin();
     {
         QSettings settings;
         settings.setValue(QStringLiteral("userId"), QStringLiteral("before"));
@@ -333,7 +333,7 @@ void TestPageIntegration::foreignHostGetsNothing()
     QCOMPARE(menu->isVisible(), trusted);
     QCOMPARE(store->store()->logins().size(), 1);
 
-    store->session()->setLoginSavePending(false);
+    store->session()->dropPendingLogin();
     store->session()->setRememberCheckBoxSeen(false);
     menu->hide();
 }

@@ -118,6 +118,19 @@ const Entry kCatalogue[] = {
     {97, "Reload the page (not during the game)"},
     {98, "Ctrl+Mouse Wheel"},
     {99, "Zoom In or Out"},
+    {100, "Don't Save"},
+    {101, "Update Saved Password"},
+    {102, "You logged in as %1 with a different password than the saved one. Do you want to update the saved "
+         "password?"},
+    {103, "Update"},
+    {104, "Keep the Saved One"},
+    {105, "Protect Your Saved Logins"},
+    {106, "This computer has no credential store, so the key that protects your saved logins is kept in the "
+         "launcher's settings file. Anyone who can read your files can read your saved passwords. Set a "
+         "Primary Password to protect them."},
+    {107, "No saved logins yet. The launcher offers to save a login when you log in to the game."},
+    {108, "Show"},
+    {109, "Hide"},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -145,7 +158,7 @@ private slots:
 
 void TestInterfaceText::catalogueHasNinetyNineEntries()
 {
-    QCOMPARE(interfaceTextCount, 99);
+    QCOMPARE(interfaceTextCount, 109);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 

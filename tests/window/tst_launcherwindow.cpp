@@ -681,10 +681,12 @@ void TestLauncherWindow::urlChangeConsumesPendingLogin()
     store->showLoginMenu(10, 10, 100);
     QTRY_VERIFY(store->loginMenu()->isVisible());
 
-    // A submitted login, held until the site reaches one of its internal pages.
-    store->session()->setRememberCheckBoxSeen(false);
+    // A submitted login, held until the site reaches one of its internal pages (waiting only
+    // when the page showed its remember-me box). The note about the key is not this test's.
+    store->store()->setUnprotectedKeyNoteShown();
+    store->session()->setRememberCheckBoxSeen(pending);
     store->submitLogin(QStringLiteral("alice"), QStringLiteral("pw-alice"));
-    store->session()->setLoginSavePending(pending);
+    QCOMPARE(store->session()->isLoginSavePending(), pending);
     // A data: address is logged by its length, not its text.
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^URL changed to: ")));
     window->handleWebViewUrlChanged(QUrl(address));
