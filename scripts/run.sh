@@ -127,28 +127,20 @@ window=$(xdotool search --sync --onlyvisible --pid $pid 2>/dev/null | head -n 1)
 if [ -z "$window" ]; then echo "the launcher's window was not found"; kill $pid; exit 1; fi
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null
 
-# Play the way a player does, with the keyboard: log in (the name field has the focus), ...
+# Play the way a player does, with the keyboard: log in (Tab reaches the name field first), ...
+xdotool key Tab
 xdotool type --delay 40 "captain"
 xdotool key Tab
 xdotool type --delay 40 "demo"
 xdotool key Return
-# ... and after a first login the launcher offers a primary password before it saves the login
-# (the form goes out once that is answered). The demo saves nothing: Set Primary Password (the
-# default), then Cancel that dialog.
-asked=""
-for _ in $(seq 300); do
-    [ -n "$(dialogs)" ] && { asked=yes; break; }
-    grep -q "POST /start.html" "$SERVER_LOG" && { focus_dialog 30 && asked=yes; break; }
-    sleep 0.1
-done
-if [ -n "$asked" ] && focus_dialog 10; then
-    xdotool key Return
-    sleep 0.5
-    focus_dialog 30 && xdotool key Escape
+# ... and once the site has taken a first login the launcher offers to save it. The demo saves
+# nothing: Esc is "Don't Save".
+wait_for_request "POST /start.html" 300 || echo "the login form was not sent"
+if focus_dialog 100; then
+    xdotool key Escape
     sleep 0.5
     if [ -z "$(dialogs)" ]; then echo "declined to save the login"; else echo "a launcher dialog is still open"; fi
 fi
-wait_for_request "POST /start.html" 300 || echo "the login form was not sent"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 sleep 1.5
 # ... then "Set sail", the harbour page's first link.
@@ -181,16 +173,23 @@ fi
 
 # Close it the way a player does: File > Quit. While a game page is open the launcher may ask
 # first (Stay is its default); then the answer is the other button, Quit.
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key --delay 200 alt+f Up Return
-for _ in $(seq 30); do
+for keys in "Tab space" "shift+Tab space"; do
     kill -0 $pid 2>/dev/null || break
-    sleep 0.1
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --delay 200 alt+f Up Return
+    for _ in $(seq 30); do
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 $pid 2>/dev/null && focus_dialog 20; then
+        echo "answered the launcher's question before quitting: Quit"
+        xdotool key $keys
+    fi
+    for _ in $(seq 50); do
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
 done
-if kill -0 $pid 2>/dev/null && focus_dialog 20; then
-    echo "answered the launcher's question before quitting: Quit"
-    xdotool key Tab space
-fi
 for _ in $(seq 100); do
     kill -0 $pid 2>/dev/null || break
     sleep 0.1

@@ -389,6 +389,8 @@
     <message>
         <source>Zoom In or Out</source>
         <translation>Vergrößern oder verkleinern</translation>
+    </message>
+    <message>
         <source>Don&apos;t Save</source>
         <translation>Nicht speichern</translation>
     </message>

@@ -389,6 +389,8 @@
     <message>
         <source>Zoom In or Out</source>
         <translation>Zoom avant ou arrière</translation>
+    </message>
+    <message>
         <source>Don&apos;t Save</source>
         <translation>Ne pas enregistrer</translation>
     </message>

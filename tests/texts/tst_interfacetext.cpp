@@ -167,7 +167,7 @@ void TestInterfaceText::idsOutsideTheCatalogueGiveUnknown_data()
     QTest::addColumn<int>("id");
     QTest::newRow("0") << 0;
     QTest::newRow("-1") << -1;
-    QTest::newRow("100") << 100;
+    QTest::newRow("110") << 110;
     QTest::newRow("INT_MIN") << INT_MIN;
     QTest::newRow("INT_MAX") << INT_MAX;
 }
