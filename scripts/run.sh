@@ -171,9 +171,9 @@ else
     echo "the game page was not reached"
 fi
 
-# Close it the way a player does: File > Quit. While a game page is open the launcher may ask
-# first (Stay is its default); then the answer is the other button, Quit.
-for keys in "Tab space" "shift+Tab space"; do
+# Close it the way a player does: File > Quit. While a game page is open the launcher asks first:
+# Stay is its default (Return, Esc), Quit the button with the keyboard focus (Space).
+for keys in "space" "Tab space"; do
     kill -0 $pid 2>/dev/null || break
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window" 2>/dev/null || true
     xdotool key --delay 200 alt+f Up Return
@@ -181,7 +181,9 @@ for keys in "Tab space" "shift+Tab space"; do
         kill -0 $pid 2>/dev/null || break
         sleep 0.1
     done
-    if kill -0 $pid 2>/dev/null && focus_dialog 20; then
+    if kill -0 $pid 2>/dev/null && [ -n "$(dialogs)" ]; then
+        # The question is modal and has the keyboard focus once it shows.
+        sleep 1
         echo "answered the launcher's question before quitting: Quit"
         xdotool key $keys
     fi
