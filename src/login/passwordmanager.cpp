@@ -113,18 +113,7 @@ PasswordWindow *PasswordManager::passwordWindow()
         m_passwordWindow = new PasswordWindow(&m_store, m_window, m_window ? kDialogFlags : Qt::WindowFlags());
         connect(m_passwordWindow, &PasswordWindow::passwordShowRequested, this, &PasswordManager::showPasswordOnRequest);
         connect(m_passwordWindow->editor(), &PasswordEditWindow::saved, this, &PasswordManager::showUnprotectedKeyNote);
-        connect(m_passwordWindow, &PasswordWindow::primaryPasswordRequested, this, [this] {
-            PrimaryPasswordDialogs *dialogs = primaryPasswordDialogs();
-            if (!dialogs)
-                return;
-            const QPointer<PasswordWindow> window = m_passwordWindow;
-            dialogs->showSet(
-                [window] {
-                    if (window)
-                        window->hidePrimaryPasswordHint();
-                },
-                Action());
-        });
+        connect(m_passwordWindow, &PasswordWindow::primaryPasswordRequested, this, &PasswordManager::offerPrimaryPassword);
     }
     return m_passwordWindow;
 }
@@ -233,17 +222,22 @@ void PasswordManager::showUnprotectedKeyNote()
         return;
     }
     m_store.setUnprotectedKeyNoteShown();
-    if (!CredentialMessages::askProtectUnprotectedKey(modal ? modal : m_window.data()))
+    if (CredentialMessages::askProtectUnprotectedKey(modal ? modal : m_window.data()))
+        offerPrimaryPassword();
+}
+
+void PasswordManager::offerPrimaryPassword()
+{
+    PrimaryPasswordDialogs *dialogs = primaryPasswordDialogs();
+    if (!dialogs)
         return;
-    if (PrimaryPasswordDialogs *dialogs = primaryPasswordDialogs()) {
-        const QPointer<PasswordWindow> window = m_passwordWindow;
-        dialogs->showSet(
-            [window] {
-                if (window)
-                    window->hidePrimaryPasswordHint();
-            },
-            Action());
-    }
+    const QPointer<PasswordWindow> window = m_passwordWindow;
+    dialogs->showSet(
+        [window] {
+            if (window)
+                window->hidePrimaryPasswordHint();
+        },
+        Action());
 }
 
 void PasswordManager::showPasswordOnRequest(const QString &userName)

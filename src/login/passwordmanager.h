@@ -101,6 +101,8 @@ private:
     int saveWithRetry(int (LoginSession::*save)(const QString &), const QString &gameName);
     // Once, when the key of the saved logins has landed in the settings file in the clear.
     void showUnprotectedKeyNote();
+    // The set-primary-password dialog; once set, the credentials window drops its hint.
+    void offerPrimaryPassword();
     void showPasswordOnRequest(const QString &userName);
     // Once, after logins under a primary password were moved from the earlier format, and only
     // when no other dialog is up.
