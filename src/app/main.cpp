@@ -7,6 +7,7 @@
 #include "config/launcherconfig.h"
 #include "flashplayer/flashplayerscheme.h"
 #include "login/passwordmanager.h"
+#include "platform/launcherlog.h"
 #include "siterules/urlinterceptor.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
@@ -44,6 +45,8 @@ int main(int argc, char **argv)
     // Nobody answered; a launcher that is still closing holds its profile until it ends.
     if (!singleInstance.claim())
         return 0;
+    // From here on the log is kept in a file too (a second start writes nothing, so not before).
+    LauncherLog log(LauncherLog::defaultFilePath());
 
     // Before the first settings write and before the web engine makes its profile folders.
     protectSettingsFile();

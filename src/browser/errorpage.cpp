@@ -26,7 +26,7 @@ QString ErrorPage::reasonText(Reason reason)
     return QString();
 }
 
-QString ErrorPage::html(const QString &gameName, Reason reason, const QUrl &retryUrl)
+QString ErrorPage::html(const QString &gameName, Reason reason, const QUrl &retryUrl, const QString &countdown)
 {
     initLauncherResources();
     QFile file(QStringLiteral(":/launcher/errorpage.html"));
@@ -44,6 +44,7 @@ QString ErrorPage::html(const QString &gameName, Reason reason, const QUrl &retr
         {QStringLiteral("{{REASON}}"), reasonText(reason)},
         {QStringLiteral("{{NOTE}}"),
          QObject::tr("The launcher keeps trying by itself; the game starts as soon as its server answers.")},
+        {QStringLiteral("{{COUNTDOWN}}"), countdown},
         {QStringLiteral("{{RETRY}}"), QObject::tr("Retry")},
         {QStringLiteral("{{RETRY_URL}}"), retryUrl.toString(QUrl::FullyEncoded)},
     };

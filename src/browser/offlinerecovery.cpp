@@ -2,25 +2,27 @@
 
 #include "config/launcherconfig.h"
 #include "siterules/gamesite.h"
+#include "texts/interfacetext.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace {
 
 bool hasActiveNetworkInterface()
 {
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &interface : interfaces) {
-        const auto flags = interface.flags();
-        if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning)
-            && !flags.testFlag(QNetworkInterface::IsLoopBack) && !interface.addressEntries().isEmpty())
-            return true;
-    }
-    return false;
+    return !NetworkWatch::systemAddresses().isEmpty();
+}
+
+QString countdownText(int seconds)
+{
+    return seconds < 0 ? interfaceText(TextId::RetryingNow)
+                       : interfaceText(TextId::RetryCountdown).arg(seconds);
 }
 
 } // namespace
@@ -32,6 +34,9 @@ OfflineRecovery::OfflineRecovery(QWebEngineView *view)
     m_retryTimer.setSingleShot(true);
     m_probeTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &OfflineRecovery::probe);
+    m_countdownTimer.setInterval(1000);
+    connect(&m_countdownTimer, &QTimer::timeout, this, &OfflineRecovery::showCountdown);
+    connect(&m_networkWatch, &NetworkWatch::addressAppeared, this, &OfflineRecovery::tryNow);
     connect(&m_probeTimer, &QTimer::timeout, this, [this] {
         if (m_probe) {
             m_probeTimedOut = true;
@@ -68,10 +73,26 @@ void OfflineRecovery::handleLoadFinished(bool ok)
     probe();
 }
 
+int OfflineRecovery::secondsToNextTry() const
+{
+    if (!m_errorPageShown || !m_retryTimer.isActive())
+        return -1;
+    return (m_retryTimer.remainingTime() + 999) / 1000;
+}
+
+void OfflineRecovery::tryNow()
+{
+    if (!m_errorPageShown || m_probe)
+        return;
+    m_retryTimer.stop();
+    probe();
+}
+
 void OfflineRecovery::probe()
 {
     if (m_probe || !m_failedUrl.isValid())
         return;
+    m_retryTimer.stop();
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(m_failedUrl);
@@ -81,6 +102,8 @@ void OfflineRecovery::probe()
     QNetworkReply *reply = m_probe;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleProbeFinished(reply); });
     m_probeTimer.start(ProbeTimeoutMs);
+    if (m_errorPageShown)
+        showCountdown();
 }
 
 void OfflineRecovery::handleProbeFinished(QNetworkReply *reply)
@@ -138,9 +161,11 @@ void OfflineRecovery::handleProbeFinished(QNetworkReply *reply)
     // The player may have gone elsewhere while the probe ran.
     if (!m_errorPageShown && m_view->url() != m_failedUrl)
         return;
+    scheduleRetry();
     if (!m_errorPageShown || reason != m_reason)
         showErrorPage(reason);
-    scheduleRetry();
+    else
+        showCountdown();
 }
 
 void OfflineRecovery::showErrorPage(ErrorPage::Reason reason)
@@ -149,19 +174,39 @@ void OfflineRecovery::showErrorPage(ErrorPage::Reason reason)
     m_errorPageShown = true;
     const QString gameName = LauncherConfig::instance()->gameConfig.gameName();
     // No base address: the page is not of the game's site and so gets nothing from the bridge.
-    m_view->setHtml(ErrorPage::html(gameName, reason, m_failedUrl));
+    m_view->setHtml(ErrorPage::html(gameName, reason, m_failedUrl, countdownText(secondsToNextTry())));
+    m_networkWatch.start();
     emit errorPageShown(reason);
 }
 
 void OfflineRecovery::scheduleRetry()
 {
     m_retryTimer.start(m_nextRetryMs);
-    m_nextRetryMs = qMin(m_nextRetryMs * 2, MaxRetryMs);
+    m_nextRetryMs = nextWait(m_nextRetryMs);
+    m_countdownTimer.start();
+}
+
+void OfflineRecovery::showCountdown()
+{
+    if (!m_errorPageShown || !m_view) {
+        m_countdownTimer.stop();
+        return;
+    }
+    const int seconds = secondsToNextTry();
+    if (seconds < 0)
+        m_countdownTimer.stop();
+    // The text goes in as a JSON string, so nothing in it is read as script.
+    const QString text = QString::fromUtf8(QJsonDocument(QJsonArray{countdownText(seconds)}).toJson(QJsonDocument::Compact));
+    m_view->page()->runJavaScript(
+        QStringLiteral("(function(){var e=document.getElementById('countdown');if(e)e.textContent=%1[0];})()").arg(text),
+        QWebEngineScript::ApplicationWorld);
 }
 
 void OfflineRecovery::stop()
 {
     m_retryTimer.stop();
+    m_countdownTimer.stop();
+    m_networkWatch.stop();
     m_errorPageShown = false;
     m_failedUrl.clear();
     m_nextRetryMs = FirstRetryMs;

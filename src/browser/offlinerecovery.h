@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/errorpage.h"
+#include "browser/networkwatch.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +16,9 @@ class QWebEngineView;
 // (no network, unknown host, refused connection, time-out). A failed load is confirmed and
 // explained by a probe request of our own, since the engine does not tell why a load failed. The
 // view then shows the launcher's error page instead of the engine's, and the probe is repeated at
-// growing intervals until the site answers; then the game's page loads again by itself.
+// growing intervals, at most MaxRetryMs apart, until the site answers; then the game's page loads
+// again by itself. The page counts down to the next try, and a network address that appears on
+// the computer brings the next try forward to at once.
 class OfflineRecovery : public QObject
 {
     Q_OBJECT
@@ -24,24 +27,32 @@ public:
 
     bool isShowingErrorPage() const { return m_errorPageShown; }
     QUrl failedUrl() const { return m_failedUrl; }
+    // Whole seconds until the next try, rounded up; -1 while none is waiting (a probe runs, or
+    // no error page shows).
+    int secondsToNextTry() const;
+    NetworkWatch *networkWatch() { return &m_networkWatch; }
 
     // Waits between probes: the first after FirstRetryMs, doubling up to MaxRetryMs.
     static constexpr int FirstRetryMs = 2000;
-    static constexpr int MaxRetryMs = 60000;
+    static constexpr int MaxRetryMs = 30000;
     static constexpr int ProbeTimeoutMs = 15000;
+    static int nextWait(int wait) { return qMin(wait * 2, MaxRetryMs); }
+
+public slots:
+    // While the error page shows: tries at once instead of waiting for the next try.
+    void tryNow();
 
 signals:
     void errorPageShown(ErrorPage::Reason reason);
 
 private:
-    enum class ProbeResult { Answered, Unreachable, OtherFailure };
-
     void handleLoadFinished(bool ok);
     void probe();
     void handleProbeFinished(QNetworkReply *reply);
     void showErrorPage(ErrorPage::Reason reason);
     void scheduleRetry();
     void stop();
+    void showCountdown();
 
     QPointer<QWebEngineView> m_view;
     QNetworkAccessManager *m_network = nullptr;
@@ -49,6 +60,8 @@ private:
     bool m_probeTimedOut = false;
     QTimer m_probeTimer;
     QTimer m_retryTimer;
+    QTimer m_countdownTimer;
+    NetworkWatch m_networkWatch;
     QUrl m_failedUrl;
     bool m_errorPageShown = false;
     ErrorPage::Reason m_reason = ErrorPage::Reason::NotAnswering;

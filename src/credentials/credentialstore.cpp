@@ -176,6 +176,13 @@ bool CredentialStore::hasStoredValues()
     return false;
 }
 
+int CredentialStore::storedFormatVersion()
+{
+    if (!hasStoredValues())
+        return 0;
+    return hasVersion3Values() ? 3 : 4;
+}
+
 int CredentialStore::loadLogins(bool decrypt)
 {
     m_credentials.clear();

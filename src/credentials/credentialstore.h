@@ -5,6 +5,7 @@
 #include "credentials/credentialowner.h"
 #include "credentials/login.h"
 #include "credentials/datakey.h"
+#include "credentials/datakeyvault.h"
 
 #include <QHash>
 #include <QList>
@@ -108,6 +109,12 @@ public:
     bool mayDecrypt() const { return !hasPrimaryPassword() || m_unlocked; }
     bool isUnlocked() const { return m_unlocked; }
     void setUnlocked(bool value) { m_unlocked = value; }
+
+    // What a report may say about the saved logins, read without deciphering anything: the stored
+    // format (3 while any value is still in the earlier one, 4 otherwise, 0 when nothing is
+    // stored) and where the data key of version 4 is kept.
+    static int storedFormatVersion();
+    static DataKeyVault::Location keyLocation() { return DataKeyVault::location(); }
 
     // Removes the values that older builds left in the settings store.
     static void removeObsoleteKeys();

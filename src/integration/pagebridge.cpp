@@ -107,10 +107,11 @@ void PageBridge::openExternalLink(const QString &url)
         address.prepend(QLatin1String("http://"));
     const QUrl target(address, QUrl::TolerantMode);
     if ((!scheme.isEmpty() && !isWebScheme(scheme)) || !SystemBrowser::isOpenable(target)) {
-        qWarning().noquote() << "refusing to open external url" << SystemBrowser::forLog(url);
+        qWarning().noquote() << "refusing to open external url"
+                             << SystemBrowser::forLog(QUrl(url, QUrl::TolerantMode).toDisplayString(QUrl::RemoveUserInfo));
         return;
     }
-    qInfo().noquote() << "opening external url " + SystemBrowser::forLog(address);
+    qInfo().noquote() << "opening external url " + SystemBrowser::forLog(target.toDisplayString(QUrl::RemoveUserInfo));
     SystemBrowser::open(target);
 }
 

@@ -486,5 +486,65 @@
         <source>Actual Size</source>
         <translation>Originalgröße</translation>
     </message>
+    <message>
+        <source>About %1</source>
+        <translation>Über %1</translation>
+    </message>
+    <message>
+        <source>Copy Diagnostics</source>
+        <translation>Diagnosedaten kopieren</translation>
+    </message>
+    <message>
+        <source>The diagnostics are on the clipboard.</source>
+        <translation>Die Diagnosedaten sind in der Zwischenablage.</translation>
+    </message>
+    <message>
+        <source>Send Usage Statistics</source>
+        <translation>Nutzungsstatistik senden</translation>
+    </message>
+    <message>
+        <source>Trying again in %1 s</source>
+        <translation>Neuer Versuch in %1 s</translation>
+    </message>
+    <message>
+        <source>Trying again...</source>
+        <translation>Neuer Versuch läuft...</translation>
+    </message>
+    <message>
+        <source>Launcher version %1</source>
+        <translation>Launcher-Version %1</translation>
+    </message>
+    <message>
+        <source>Flash player: %1</source>
+        <translation>Flash-Player: %1</translation>
+    </message>
+    <message>
+        <source>Software Licences</source>
+        <translation>Softwarelizenzen</translation>
+    </message>
+    <message>
+        <source>Usage Statistics</source>
+        <translation>Nutzungsstatistik</translation>
+    </message>
+    <message>
+        <source>While usage statistics are on, the launcher sends these events to %1:</source>
+        <translation>Solange die Nutzungsstatistik eingeschaltet ist, sendet der Launcher diese Ereignisse an %1:</translation>
+    </message>
+    <message>
+        <source>Usage statistics are off: the launcher sends nothing.</source>
+        <translation>Die Nutzungsstatistik ist ausgeschaltet: Der Launcher sendet nichts.</translation>
+    </message>
+    <message>
+        <source>The user ID is the instance and user number from the installer. No name, password or page content is sent.</source>
+        <translation>Die Benutzer-ID besteht aus der Instanz- und der Benutzernummer des Installationsprogramms. Namen, Passwörter und Seiteninhalte werden nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>You can turn them on or off under Settings &gt; Send Usage Statistics.</source>
+        <translation>Sie können sie unter Einstellungen &gt; Nutzungsstatistik senden ein- und ausschalten.</translation>
+    </message>
+    <message>
+        <source>This build names no analytics service, so nothing is sent.</source>
+        <translation>Für diese Ausgabe ist kein Analysedienst eingetragen, daher wird nichts gesendet.</translation>
+    </message>
 </context>
 </TS>

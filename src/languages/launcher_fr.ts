@@ -486,5 +486,65 @@
         <source>Actual Size</source>
         <translation>Taille réelle</translation>
     </message>
+    <message>
+        <source>About %1</source>
+        <translation>À propos de %1</translation>
+    </message>
+    <message>
+        <source>Copy Diagnostics</source>
+        <translation>Copier les diagnostics</translation>
+    </message>
+    <message>
+        <source>The diagnostics are on the clipboard.</source>
+        <translation>Les diagnostics sont dans le presse-papiers.</translation>
+    </message>
+    <message>
+        <source>Send Usage Statistics</source>
+        <translation>Envoyer les statistiques d&apos;utilisation</translation>
+    </message>
+    <message>
+        <source>Trying again in %1 s</source>
+        <translation>Nouvel essai dans %1 s</translation>
+    </message>
+    <message>
+        <source>Trying again...</source>
+        <translation>Nouvel essai en cours...</translation>
+    </message>
+    <message>
+        <source>Launcher version %1</source>
+        <translation>Version du launcher : %1</translation>
+    </message>
+    <message>
+        <source>Flash player: %1</source>
+        <translation>Lecteur Flash : %1</translation>
+    </message>
+    <message>
+        <source>Software Licences</source>
+        <translation>Licences des logiciels</translation>
+    </message>
+    <message>
+        <source>Usage Statistics</source>
+        <translation>Statistiques d&apos;utilisation</translation>
+    </message>
+    <message>
+        <source>While usage statistics are on, the launcher sends these events to %1:</source>
+        <translation>Tant que les statistiques d&apos;utilisation sont activées, le launcher envoie ces événements à %1 :</translation>
+    </message>
+    <message>
+        <source>Usage statistics are off: the launcher sends nothing.</source>
+        <translation>Les statistiques d&apos;utilisation sont désactivées : le launcher n&apos;envoie rien.</translation>
+    </message>
+    <message>
+        <source>The user ID is the instance and user number from the installer. No name, password or page content is sent.</source>
+        <translation>L&apos;identifiant utilisateur se compose des numéros d&apos;instance et d&apos;utilisateur du programme d&apos;installation. Aucun nom, mot de passe ni contenu de page n&apos;est envoyé.</translation>
+    </message>
+    <message>
+        <source>You can turn them on or off under Settings &gt; Send Usage Statistics.</source>
+        <translation>Vous pouvez les activer ou les désactiver dans Paramètres &gt; Envoyer les statistiques d&apos;utilisation.</translation>
+    </message>
+    <message>
+        <source>This build names no analytics service, so nothing is sent.</source>
+        <translation>Aucun service d&apos;analyse n&apos;est indiqué pour cette version : rien n&apos;est envoyé.</translation>
+    </message>
 </context>
 </TS>

@@ -46,7 +46,7 @@ QString forLog(const QString &address)
 bool open(const QUrl &url)
 {
     if (!isOpenable(url)) {
-        qWarning().noquote() << "refusing to open external url" << forLog(url.toString());
+        qWarning().noquote() << "refusing to open external url" << forLog(url.toDisplayString(QUrl::RemoveUserInfo));
         return false;
     }
     QDesktopServices::openUrl(url);

@@ -114,6 +114,21 @@ const char *const kSourceTexts[interfaceTextCount] = {
     QT_TRANSLATE_NOOP("QObject", "No saved logins yet. The launcher offers to save a login when you log in to the game."),
     QT_TRANSLATE_NOOP("QObject", "Show"),
     QT_TRANSLATE_NOOP("QObject", "Hide"),
+    QT_TRANSLATE_NOOP("QObject", "About %1"),
+    QT_TRANSLATE_NOOP("QObject", "Copy Diagnostics"),
+    QT_TRANSLATE_NOOP("QObject", "The diagnostics are on the clipboard."),
+    QT_TRANSLATE_NOOP("QObject", "Send Usage Statistics"),
+    QT_TRANSLATE_NOOP("QObject", "Trying again in %1 s"),
+    QT_TRANSLATE_NOOP("QObject", "Trying again..."),
+    QT_TRANSLATE_NOOP("QObject", "Launcher version %1"),
+    QT_TRANSLATE_NOOP("QObject", "Flash player: %1"),
+    QT_TRANSLATE_NOOP("QObject", "Software Licences"),
+    QT_TRANSLATE_NOOP("QObject", "Usage Statistics"),
+    QT_TRANSLATE_NOOP("QObject", "While usage statistics are on, the launcher sends these events to %1:"),
+    QT_TRANSLATE_NOOP("QObject", "Usage statistics are off: the launcher sends nothing."),
+    QT_TRANSLATE_NOOP("QObject", "The user ID is the instance and user number from the installer. No name, password or page content is sent."),
+    QT_TRANSLATE_NOOP("QObject", "You can turn them on or off under Settings > Send Usage Statistics."),
+    QT_TRANSLATE_NOOP("QObject", "This build names no analytics service, so nothing is sent."),
 };
 }
 

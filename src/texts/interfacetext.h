@@ -113,9 +113,24 @@ enum class TextId {
     NoSavedLogins = 107,
     ShowPassword = 108,
     HidePassword = 109,
+    AboutTitle = 110,
+    CopyDiagnostics = 111,
+    DiagnosticsCopied = 112,
+    SendUsageStatistics = 113,
+    RetryCountdown = 114,
+    RetryingNow = 115,
+    LauncherVersion = 116,
+    FlashPlayerVersion = 117,
+    SoftwareLicences = 118,
+    UsageStatistics = 119,
+    UsageStatisticsEvents = 120,
+    UsageStatisticsOff = 121,
+    UsageStatisticsIdentity = 122,
+    UsageStatisticsSwitch = 123,
+    NoAnalyticsService = 124,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 109), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 124), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -130,4 +145,4 @@ QString interfaceLanguage();
 void setInterfaceLanguage(const QString &code);
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 109;
+constexpr int interfaceTextCount = 124;

@@ -16,6 +16,8 @@
 
 namespace {
 
+const QString kUsageStatisticsKey = QStringLiteral("usageStatistics");
+
 QString chooseCollectUrl()
 {
     const GameConfig config = LauncherConfig::instance()->gameConfig;
@@ -62,10 +64,14 @@ Tracking::Tracking()
     qRegisterMetaType<QNetworkReply::NetworkError>("QNetworkReply::NetworkError");
 
     collectUrl = chooseCollectUrl();
+    enabled.storeRelease(QSettings().value(kUsageStatisticsKey, true).toBool() ? 1 : 0);
+    if (!isEnabled())
+        qInfo("Usage statistics are off: no events are sent");
 
     connect(this, &Tracking::sigStart, this, &Tracking::onStart, Qt::QueuedConnection);
     connect(this, &Tracking::sigAdd, this, &Tracking::onAddEvent, Qt::QueuedConnection);
     connect(this, &Tracking::sigTrack, this, &Tracking::onTrack, Qt::QueuedConnection);
+    connect(this, &Tracking::sigDiscard, this, &Tracking::onDiscard, Qt::QueuedConnection);
     // The network objects belong to the worker thread and are deleted there, while its event
     // dispatcher still exists, however the thread is ended.
     connect(&thread, &QThread::finished, this, &Tracking::releaseNetwork, Qt::DirectConnection);
@@ -81,8 +87,21 @@ Tracking::~Tracking()
     stopThread();
 }
 
+void Tracking::setEnabled(bool on)
+{
+    QSettings().setValue(kUsageStatisticsKey, on);
+    if (enabled.fetchAndStoreOrdered(on ? 1 : 0) == (on ? 1 : 0))
+        return;
+    qInfo(on ? "Usage statistics turned on" : "Usage statistics turned off: no events are sent");
+    if (!on)
+        emit sigDiscard();
+    emit enabledChanged(on);
+}
+
 void Tracking::addFunnelEvent(const QString &step)
 {
+    if (!isEnabled())
+        return;
     QString userId;
     int projectId = 0;
     if (!storedPlayer(userId, projectId))
@@ -93,6 +112,8 @@ void Tracking::addFunnelEvent(const QString &step)
 
 void Tracking::addDeviceEvent()
 {
+    if (!isEnabled())
+        return;
     qDebug().noquote() << "cpuArchitecture" << QSysInfo::currentCpuArchitecture();
     qDebug().noquote() << "productType" << QSysInfo::productType().toUpper();
     qDebug().noquote() << "productVersion" << QSysInfo::productVersion();
@@ -153,6 +174,9 @@ void Tracking::onStart()
 
 void Tracking::onAddEvent(const QJsonObject &json)
 {
+    // Queued before the player turned usage statistics off.
+    if (!isEnabled())
+        return;
     events.append(json);
     // Not restarted by later events: the batch goes one second after its first event.
     if (batchTimer && !batchTimer->isActive())
@@ -176,7 +200,7 @@ void Tracking::doTrack(const QString &json)
         qDebug() << "ddna URL is not set";
         return;
     }
-    if (!networkManager)
+    if (!networkManager || !isEnabled())
         return;
 
     // JSON travels as UTF-8, whatever the local code page.
@@ -194,6 +218,21 @@ void Tracking::doTrack(const QString &json)
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &Tracking::onRequestTimeout, Qt::QueuedConnection);
     timer->start(1000);
+}
+
+void Tracking::onDiscard()
+{
+    events.clear();
+    if (batchTimer)
+        batchTimer->stop();
+    if (!networkManager)
+        return;
+    // Each aborted reply ends in onRequestFailed, which brings the count down.
+    const QList<QNetworkReply *> replies = networkManager->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        if (!reply->isFinished())
+            reply->abort();
+    }
 }
 
 void Tracking::onRequestDone()

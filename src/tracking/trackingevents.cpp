@@ -53,6 +53,20 @@ QJsonObject deviceEvent(const QString &userId, int projectId, const QString &cli
     return event;
 }
 
+QList<EventOutline> eventOutlines()
+{
+    QList<EventOutline> outlines;
+    const QJsonObject events[] = {funnelEvent(QString(), 0, QString(), QString()),
+                                  deviceEvent(QString(), 0, QString(), DeviceDescription())};
+    for (const QJsonObject &event : events) {
+        EventOutline outline;
+        outline.name = event.value(QStringLiteral("eventName")).toString();
+        outline.fields << QStringLiteral("userID") << event.value(QStringLiteral("eventParams")).toObject().keys();
+        outlines.append(outline);
+    }
+    return outlines;
+}
+
 DeviceDescription currentDevice()
 {
     DeviceDescription device;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The analytics events as JSON objects. Pure functions: the caller reads the settings, the
@@ -26,6 +28,15 @@ int projectId(const QVariant &instanceValue);
 QJsonObject funnelEvent(const QString &userId, int projectId, const QString &clientVersion, const QString &step);
 QJsonObject deviceEvent(const QString &userId, int projectId, const QString &clientVersion,
                         const DeviceDescription &device);
+
+// An event as the player is told about it: its "eventName" and the names of what it carries
+// ("userID", then the names in "eventParams"), read from an event built by the functions above.
+struct EventOutline
+{
+    QString name;
+    QStringList fields;
+};
+QList<EventOutline> eventOutlines();
 
 // This computer, as QSysInfo and Windows describe it.
 DeviceDescription currentDevice();

@@ -12,12 +12,14 @@
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
+#include "window/aboutdialog.h"
 #include "window/fullscreenmode.h"
 #include "window/keyboardshortcutsdialog.h"
 #include "window/launcherwindows.h"
 #include "window/navigationshortcuts.h"
 #include "window/overlaynote.h"
 #include "window/servertable.h"
+#include "window/usagestatisticsaction.h"
 #include "window/windowplacement.h"
 
 #include <QAction>
@@ -283,6 +285,7 @@ QMenu *LauncherWindow::createSettingsMenu()
         box.exec();
     });
     settingsMenu->addAction(m_clearCacheAction);
+    settingsMenu->addAction(new UsageStatisticsAction(Tracking::instance(), this));
     return settingsMenu;
 }
 
@@ -290,12 +293,21 @@ QMenu *LauncherWindow::createAboutMenu()
 {
     auto *aboutMenu = new QMenu(QStringLiteral("&?"));
     const GameConfig &config = LauncherConfig::instance()->gameConfig;
-    aboutMenu->addAction(new QAction(config.gameName() + QLatin1Char(' ') + config.version(), this));
+    auto *aboutAction = new QAction(config.gameName() + QLatin1Char(' ') + config.version(), this);
+    connect(aboutAction, &QAction::triggered, this, &LauncherWindow::showAbout);
+    aboutMenu->addAction(aboutAction);
     aboutMenu->addSeparator();
     auto *shortcutsAction = new QAction(interfaceText(TextId::KeyboardShortcuts), this);
     connect(shortcutsAction, &QAction::triggered, this, &LauncherWindow::showKeyboardShortcuts);
     aboutMenu->addAction(shortcutsAction);
     return aboutMenu;
+}
+
+void LauncherWindow::showAbout()
+{
+    auto *about = new AboutDialog(m_credentials, Tracking::instance(), this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->open();
 }
 
 QMenu *LauncherWindow::createSuperuserMenu()
@@ -488,13 +500,14 @@ void LauncherWindow::handleWebViewUrlChanged(const QUrl &url)
         const OfflineRecovery *recovery = currentTab() ? currentTab()->findChild<OfflineRecovery *>() : nullptr;
         if (recovery && recovery->isShowingErrorPage()) {
             qInfo().noquote() << QStringLiteral("URL changed to: the launcher's page for the unreachable %1")
-                                     .arg(recovery->failedUrl().toDisplayString());
+                                     .arg(recovery->failedUrl().toDisplayString(QUrl::RemoveUserInfo));
         } else {
             qInfo().noquote() << QStringLiteral("URL changed to: a data: address of %1 characters")
                                      .arg(url.toEncoded().size());
         }
     } else {
-        qInfo().noquote() << QStringLiteral("URL changed to: %1").arg(url.toDisplayString());
+        // Without a user name (or password) an address may carry.
+        qInfo().noquote() << QStringLiteral("URL changed to: %1").arg(url.toDisplayString(QUrl::RemoveUserInfo));
     }
 
     if (m_credentials)

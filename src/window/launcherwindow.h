@@ -47,6 +47,8 @@ public slots:
     void exitLauncher();
     void handleAdminUrl(QAction *action);
     void handleBetaUrl(QAction *action);
+    // The "?" menu's entry: the About box, with the diagnostics to copy.
+    void showAbout();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

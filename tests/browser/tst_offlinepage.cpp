@@ -1,4 +1,5 @@
 #include "browser/errorpage.h"
+#include "browser/networkwatch.h"
 #include "browser/offlinerecovery.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
@@ -15,6 +16,8 @@
 #include "toplevelwidgets.h"
 #include "webenginetestmain.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTranslator>
@@ -33,8 +36,16 @@ private slots:
     void pageEscapesWhatGoesIn();
     void pageIsTranslated();
     void errorPageWhileSiteDownThenGameLoadsByItself();
+    void pageCountsDownToTheNextTry();
+    void triesAreAtMostThirtySecondsApart();
+    void newNetworkAddressBringsTheTryForward();
+    void networkWatchTellsOnlyOfNewAddresses_data();
+    void networkWatchTellsOnlyOfNewAddresses();
 
 private:
+    // The seconds the page's countdown shows; -1 when it shows something else.
+    static int countdownSeconds(QWebEnginePage *page);
+
     std::unique_ptr<TestSettings> m_settings;
     QObject m_interceptorOwner;
     quint16 m_port = 0;
@@ -157,15 +168,152 @@ void TestOfflinePage::errorPageWhileSiteDownThenGameLoadsByItself()
     }
     QVERIFY(QSettings().value(QStringLiteral("userId")).toString() != QLatin1String("4242"));
 
-    // The site comes up later; nobody touches the window.
+    // The site comes up later; nobody touches the window. It is tried again no later than the
+    // page said.
     LoopbackHttpServer site;
     site.setHandler([](const LoopbackHttpServer::Request &) {
         return LoopbackHttpServer::Response::html("<html><head><title>game lobby</title></head><body>lobby</body></html>");
     });
+    // At least a second before the try, so that it cannot run between the reading and the start.
+    QTRY_VERIFY_WITH_TIMEOUT(recovery->secondsToNextTry() >= 2, 20000);
+    const int promisedSeconds = recovery->secondsToNextTry();
+    QElapsedTimer sinceUp;
+    sinceUp.start();
     QVERIFY(site.listen(m_port));
+    QTRY_VERIFY_WITH_TIMEOUT(!site.requests().isEmpty(), 35000);
+    QVERIFY2(sinceUp.elapsed() <= promisedSeconds * 1000 + 1000,
+             qPrintable(QStringLiteral("%1 ms, %2 s promised").arg(sinceUp.elapsed()).arg(promisedSeconds)));
     QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("game lobby"), 20000);
     QCOMPARE(view->url(), QUrl(LauncherConfig::instance()->gameConfig.gameUrl()));
     QVERIFY(!recovery->isShowingErrorPage());
+}
+
+int TestOfflinePage::countdownSeconds(QWebEnginePage *page)
+{
+    const QString text =
+        PageInput::evaluate(page, QStringLiteral("document.getElementById('countdown').textContent")).toString();
+    const QStringList around = interfaceText(TextId::RetryCountdown).split(QStringLiteral("%1"));
+    if (around.size() != 2)
+        return -1;
+    const QString pattern = QLatin1Char('^') + QRegularExpression::escape(around.at(0)) + QStringLiteral("(\\d+)")
+                            + QRegularExpression::escape(around.at(1)) + QLatin1Char('$');
+    const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+void TestOfflinePage::pageCountsDownToTheNextTry()
+{
+    LauncherWindow window;
+    QVERIFY(showExposed(&window, QSize(900, 600)));
+    WebView *view = window.currentTab();
+    auto *recovery = view->findChild<OfflineRecovery *>();
+    QVERIFY(recovery);
+    QSignalSpy shown(recovery, &OfflineRecovery::errorPageShown);
+    window.loadHomePage();
+    QVERIFY(shown.wait(20000));
+    QTRY_VERIFY(PageInput::evaluate(view->page(), QStringLiteral("String(!!document.getElementById('countdown'))")).toString()
+                == QLatin1String("true"));
+
+    // After a failed try the page names the wait, as the launcher keeps it.
+    QTRY_VERIFY_WITH_TIMEOUT(countdownSeconds(view->page()) >= 3, 20000);
+    const int first = countdownSeconds(view->page());
+    const int kept = recovery->secondsToNextTry();
+    QVERIFY2(qAbs(first - kept) <= 1, qPrintable(QStringLiteral("page %1 s, launcher %2 s").arg(first).arg(kept)));
+    // A second later it shows less, and it never shows more than the wait before the next try.
+    QTRY_VERIFY_WITH_TIMEOUT(countdownSeconds(view->page()) == first - 1, 2500);
+    QVERIFY(countdownSeconds(view->page()) <= OfflineRecovery::MaxRetryMs / 1000);
+    // While a try runs the page says so instead of a number; then counts down the next wait.
+    QTRY_VERIFY_WITH_TIMEOUT(countdownSeconds(view->page()) > first, 20000);
+}
+
+void TestOfflinePage::triesAreAtMostThirtySecondsApart()
+{
+    QVERIFY(OfflineRecovery::FirstRetryMs <= 30000);
+    QList<int> waits{OfflineRecovery::FirstRetryMs};
+    while (waits.size() < 20)
+        waits << OfflineRecovery::nextWait(waits.constLast());
+    for (int i = 1; i < waits.size(); ++i) {
+        QVERIFY2(waits.at(i) <= 30000, qPrintable(QString::number(waits.at(i))));
+        QVERIFY2(waits.at(i) >= waits.at(i - 1), "waits never shrink on their own");
+    }
+    // It does back off, up to its bound.
+    QCOMPARE(waits.constLast(), OfflineRecovery::MaxRetryMs);
+    QVERIFY(waits.constLast() > OfflineRecovery::FirstRetryMs);
+}
+
+void TestOfflinePage::newNetworkAddressBringsTheTryForward()
+{
+    LauncherWindow window;
+    QVERIFY(showExposed(&window, QSize(900, 600)));
+    WebView *view = window.currentTab();
+    auto *recovery = view->findChild<OfflineRecovery *>();
+    QVERIFY(recovery);
+    // The computer's addresses as the test says: a network change cannot be made for real.
+    auto addresses = std::make_shared<QSet<QString>>();
+    recovery->networkWatch()->setAddressSource([addresses] { return *addresses; });
+    QSignalSpy shown(recovery, &OfflineRecovery::errorPageShown);
+    window.loadHomePage();
+    QVERIFY(shown.wait(20000));
+    QVERIFY(recovery->networkWatch()->isActive());
+
+    LoopbackHttpServer site;
+    site.setHandler([](const LoopbackHttpServer::Request &) {
+        return LoopbackHttpServer::Response::html("<html><head><title>game lobby</title></head><body>lobby</body></html>");
+    });
+    // Past the first tries, so that the next one is several seconds away.
+    QTRY_VERIFY_WITH_TIMEOUT(recovery->secondsToNextTry() >= 3, 20000);
+    QVERIFY(site.listen(m_port));
+
+    // A look that finds nothing new changes nothing.
+    recovery->networkWatch()->poll();
+    QTest::qWait(300);
+    QVERIFY(site.requests().isEmpty());
+    QVERIFY(recovery->secondsToNextTry() >= 2);
+
+    addresses->insert(QStringLiteral("192.0.2.7"));
+    QElapsedTimer clock;
+    clock.start();
+    recovery->networkWatch()->poll();
+    QTRY_VERIFY_WITH_TIMEOUT(!site.requests().isEmpty(), 1500);
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("game lobby"), 20000);
+    QVERIFY(!recovery->isShowingErrorPage());
+    QVERIFY(!recovery->networkWatch()->isActive());
+}
+
+void TestOfflinePage::networkWatchTellsOnlyOfNewAddresses_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("first address") << QStringList{} << QStringList{"192.168.1.20"} << true;
+    QTest::newRow("another address") << QStringList{"192.168.1.20"} << QStringList{"192.168.1.20", "fe80::1"} << true;
+    QTest::newRow("another network") << QStringList{"192.168.1.20"} << QStringList{"10.0.0.5"} << true;
+    QTest::newRow("nothing changed") << QStringList{"192.168.1.20"} << QStringList{"192.168.1.20"} << false;
+    QTest::newRow("address lost") << QStringList{"192.168.1.20", "10.0.0.5"} << QStringList{"10.0.0.5"} << false;
+    QTest::newRow("offline still") << QStringList{} << QStringList{} << false;
+}
+
+void TestOfflinePage::networkWatchTellsOnlyOfNewAddresses()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(bool, told);
+    QStringList current = before;
+    NetworkWatch watch;
+    watch.setAddressSource([&current] { return QSet<QString>(current.begin(), current.end()); });
+    QSignalSpy appeared(&watch, &NetworkWatch::addressAppeared);
+    watch.start();
+    QVERIFY(watch.isActive());
+    QCOMPARE(appeared.count(), 0);  // what is there at the start is no news
+    current = after;
+    watch.poll();
+    QCOMPARE(appeared.count(), told ? 1 : 0);
+    // Told once, not again on the next look.
+    watch.poll();
+    QCOMPARE(appeared.count(), told ? 1 : 0);
+    watch.stop();
+    QVERIFY(!watch.isActive());
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestOfflinePage)

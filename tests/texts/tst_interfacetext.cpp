@@ -131,6 +131,21 @@ const Entry kCatalogue[] = {
     {107, "No saved logins yet. The launcher offers to save a login when you log in to the game."},
     {108, "Show"},
     {109, "Hide"},
+    {110, "About %1"},
+    {111, "Copy Diagnostics"},
+    {112, "The diagnostics are on the clipboard."},
+    {113, "Send Usage Statistics"},
+    {114, "Trying again in %1 s"},
+    {115, "Trying again..."},
+    {116, "Launcher version %1"},
+    {117, "Flash player: %1"},
+    {118, "Software Licences"},
+    {119, "Usage Statistics"},
+    {120, "While usage statistics are on, the launcher sends these events to %1:"},
+    {121, "Usage statistics are off: the launcher sends nothing."},
+    {122, "The user ID is the instance and user number from the installer. No name, password or page content is sent."},
+    {123, "You can turn them on or off under Settings > Send Usage Statistics."},
+    {124, "This build names no analytics service, so nothing is sent."},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -146,7 +161,7 @@ class TestInterfaceText : public QObject
 {
     Q_OBJECT
 private slots:
-    void catalogueHasNinetyNineEntries();
+    void catalogueHas124Entries();
     void idsOutsideTheCatalogueGiveUnknown_data();
     void idsOutsideTheCatalogueGiveUnknown();
     void untranslatedIdsGiveTheirSourceText_data();
@@ -156,9 +171,9 @@ private slots:
     void sharedIdsShareOneTranslation();
 };
 
-void TestInterfaceText::catalogueHasNinetyNineEntries()
+void TestInterfaceText::catalogueHas124Entries()
 {
-    QCOMPARE(interfaceTextCount, 109);
+    QCOMPARE(interfaceTextCount, 124);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 
@@ -167,7 +182,7 @@ void TestInterfaceText::idsOutsideTheCatalogueGiveUnknown_data()
     QTest::addColumn<int>("id");
     QTest::newRow("0") << 0;
     QTest::newRow("-1") << -1;
-    QTest::newRow("110") << 110;
+    QTest::newRow("125") << 125;
     QTest::newRow("INT_MIN") << INT_MIN;
     QTest::newRow("INT_MAX") << INT_MAX;
 }

@@ -79,6 +79,15 @@ private slots:
     void destroyedWithoutShutdownStopsItsThread();
     void instanceIsOneObject();
 
+    void usageStatisticsAreOnByDefault();
+    void offSendsNothingFromTheStart();
+    void turningOffDropsQueuedAndRunningEvents();
+    void turningOnAgainResumes();
+    void choiceSurvivesARestart_data();
+    void choiceSurvivesARestart();
+    void outlinesNameWhatTheEventsCarry();
+    void readmeListsWhatIsSent();
+
 private:
     void setPlayer(const QString &user, const QVariant &instance);
     void answerEverything();
@@ -114,6 +123,138 @@ void TrackingTest::init()
 void TrackingTest::cleanup()
 {
     m_log.reset();
+}
+
+void TrackingTest::usageStatisticsAreOnByDefault()
+{
+    QVERIFY(!QSettings().contains(QStringLiteral("usageStatistics")));
+    Tracking tracking;
+    QVERIFY(tracking.isEnabled());
+    tracking.addFunnelEvent(FunnelStep::LauncherStarted);
+    tracking.shutdown();
+    QCOMPARE(sortedSteps(m_server->requests()), QStringList({"launcher_started"}));
+}
+
+void TrackingTest::offSendsNothingFromTheStart()
+{
+    QSettings().setValue(QStringLiteral("usageStatistics"), false);
+    Tracking tracking;
+    QVERIFY(!tracking.isEnabled());
+    QSignalSpy added(&tracking, &Tracking::sigAdd);
+    // What a start sends: the device event from main, the start step from the window.
+    tracking.addDeviceEvent();
+    tracking.addFunnelEvent(FunnelStep::LauncherStarted);
+    tracking.addFunnelEvent(FunnelStep::UpdateChecked);
+    QTest::qWait(1500);
+    tracking.addFunnelEvent(FunnelStep::LauncherClosed);
+    tracking.shutdown();
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(m_server->requestCount(), 0);
+    QCOMPARE(m_log->count(QStringLiteral("Usage statistics are off: no events are sent")), 1);
+}
+
+void TrackingTest::turningOffDropsQueuedAndRunningEvents()
+{
+    m_server->setHandler([](const LoopbackHttpServer::Request &) { return Response::neverAnswer(); });
+    Tracking tracking;
+    tracking.addFunnelEvent(FunnelStep::LauncherStarted);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(), 1, 8000);
+    // One request is running (never answered), two events wait for their batch.
+    tracking.addFunnelEvent(FunnelStep::MasterSelected);
+    tracking.addDeviceEvent();
+    QElapsedTimer clock;
+    clock.start();
+    tracking.setEnabled(false);
+    // The running request is cut at once, not after its one-second limit.
+    QTRY_COMPARE_WITH_TIMEOUT(tracking.outstandingWork(), 0, 600);
+    QVERIFY2(clock.elapsed() < 700, qPrintable(QString::number(clock.elapsed())));
+    QTest::qWait(1500);
+    tracking.addFunnelEvent(FunnelStep::LauncherClosed);
+    tracking.shutdown();
+    QCOMPARE(m_server->requestCount(), 1);
+    QCOMPARE(QSettings().value(QStringLiteral("usageStatistics")), QVariant(false));
+    QCOMPARE(m_log->count(QStringLiteral("Usage statistics turned off: no events are sent")), 1);
+}
+
+void TrackingTest::turningOnAgainResumes()
+{
+    Tracking tracking;
+    QSignalSpy changed(&tracking, &Tracking::enabledChanged);
+    tracking.addFunnelEvent(FunnelStep::LauncherStarted);
+    tracking.setEnabled(false);
+    tracking.addFunnelEvent(FunnelStep::MasterOptout);
+    tracking.setEnabled(true);
+    tracking.addFunnelEvent(FunnelStep::MasterSelected);
+    tracking.shutdown();
+    // Only what came after turning it on again.
+    QCOMPARE(sortedSteps(m_server->requests()), QStringList({"master_selected"}));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+    QCOMPARE(changed.at(1).at(0).toBool(), true);
+    QCOMPARE(QSettings().value(QStringLiteral("usageStatistics")), QVariant(true));
+}
+
+void TrackingTest::choiceSurvivesARestart_data()
+{
+    QTest::addColumn<bool>("sendStatistics");
+    QTest::newRow("turned off") << false;
+    QTest::newRow("turned on again") << true;
+}
+
+void TrackingTest::choiceSurvivesARestart()
+{
+    QFETCH(bool, sendStatistics);
+    QSettings().setValue(QStringLiteral("usageStatistics"), !sendStatistics);
+    {
+        Tracking earlierStart;
+        earlierStart.setEnabled(sendStatistics);
+        earlierStart.shutdown();
+    }
+    m_server->clearRequests();
+
+    Tracking laterStart;
+    QCOMPARE(laterStart.isEnabled(), sendStatistics);
+    laterStart.addDeviceEvent();
+    laterStart.addFunnelEvent(FunnelStep::LauncherStarted);
+    laterStart.shutdown();
+    QCOMPARE(sortedSteps(m_server->requests()),
+             sendStatistics ? QStringList({"", "launcher_started"}) : QStringList());
+}
+
+void TrackingTest::outlinesNameWhatTheEventsCarry()
+{
+    LauncherConfig::instance()->gameConfig.setDdnaUrl(QString());
+    Tracking tracking;
+    QSignalSpy added(&tracking, &Tracking::sigAdd);
+    tracking.addFunnelEvent(FunnelStep::LauncherStarted);
+    tracking.addDeviceEvent();
+    QCOMPARE(added.count(), 2);
+    const QList<TrackingEvents::EventOutline> outlines = TrackingEvents::eventOutlines();
+    QCOMPARE(outlines.size(), added.count());
+    for (int i = 0; i < outlines.size(); ++i) {
+        const QJsonObject event = added.at(i).at(0).toJsonObject();
+        QCOMPARE(outlines.at(i).name, event.value("eventName").toString());
+        // Nothing else sits beside the name, the user id and the parameters.
+        QCOMPARE(event.keys(), QStringList({"eventName", "eventParams", "userID"}));
+        QCOMPARE(outlines.at(i).fields, QStringList{"userID"} + event.value("eventParams").toObject().keys());
+    }
+    QVERIFY(outlines.at(0).fields.contains("clientFunnelStep"));
+}
+
+void TrackingTest::readmeListsWhatIsSent()
+{
+    QFile readme(QStringLiteral(LAUNCHER_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const int start = text.indexOf(QLatin1String("- **Usage statistics.**"));
+    QVERIFY2(start >= 0, "README has no usage statistics entry");
+    const int end = text.indexOf(QLatin1String("\n- **"), start + 1);
+    const QString entry = text.mid(start, end < 0 ? -1 : end - start);
+    QStringList named = FunnelStep::All;
+    for (const TrackingEvents::EventOutline &outline : TrackingEvents::eventOutlines())
+        named << outline.name << outline.fields;
+    for (const QString &name : qAsConst(named))
+        QVERIFY2(entry.contains(QLatin1Char('`') + name + QLatin1Char('`')), qPrintable(name));
 }
 
 void TrackingTest::setPlayer(const QString &user, const QVariant &instance)

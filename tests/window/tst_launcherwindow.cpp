@@ -210,7 +210,7 @@ void TestLauncherWindow::menuBarOrder()
     QCOMPARE(actionTexts(menuTitled(window.get(), "&View")),
              (QStringList{"Full Screen", "--", "Zoom In", "Zoom Out", "Actual Size", "--", "Mute", "--", "Minimize"}));
     QCOMPARE(actionTexts(menuTitled(window.get(), "&Settings")),
-             (QStringList{"My Credentials", "Primary Password", "Clear Cache"}));
+             (QStringList{"My Credentials", "Primary Password", "Clear Cache", "Send Usage Statistics"}));
 }
 
 void TestLauncherWindow::aboutAndSuperuserMenus()
