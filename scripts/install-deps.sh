@@ -10,6 +10,8 @@ packages=(
     libjs-jquery python3 openssl
     desktop-file-utils appstream lintian dpkg-dev file
     libsodium-dev qtkeychain-qt5-dev
+    # the registrable domain of the game's host, from the public suffix list the system updates
+    libpsl-dev publicsuffix
     # fetches Ruffle, the Flash player the launcher serves (scripts/fetch-ruffle.sh)
     npm
     # the saved-logins key test runs a private D-Bus session with its own Secret Service

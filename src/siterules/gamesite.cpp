@@ -2,10 +2,15 @@
 
 #include "config/launcherconfig.h"
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QUrl>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+
+#include <libpsl.h>
+
+#include <memory>
 
 namespace {
 
@@ -24,6 +29,11 @@ int effectivePort(const QUrl &url)
     return url.port(defaultPort(url));
 }
 
+QString asciiHost(const QUrl &url)
+{
+    return url.host(QUrl::FullyEncoded).toLower();
+}
+
 bool isLoopbackHost(const QString &host)
 {
     if (host == QLatin1String("localhost"))
@@ -32,27 +42,30 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
+// The public suffix list as the system keeps it: the newer of the copy built into libpsl and the
+// distribution's file, which its package updates between releases of the launcher.
+const psl_ctx_t *publicSuffixList()
+{
+    static const std::unique_ptr<psl_ctx_t, void (*)(psl_ctx_t *)> latest(psl_latest(nullptr), psl_free);
+    return latest ? latest.get() : psl_builtin();
+}
+
 // The part of a host name that one owner registers: "corsairgale.com" for "www.corsairgale.com",
 // "corsairgale.co.uk" for "www.corsairgale.co.uk", "x.github.io" for "www.x.github.io". Empty for
 // an IP address, a single-label name and a host that is itself a public suffix: such a host
-// stands only for itself.
+// stands only for itself. In ASCII (punycode), lower case.
 QString registrableDomain(const QUrl &url)
 {
-    const QString host = url.host().toLower();
+    const QString host = asciiHost(url);
     if (host.isEmpty() || !QHostAddress(host).isNull())
         return QString();
-QT_WARNING_PUSH
-QT_WARNING_DISABLE_DEPRECATED
-    // Qt's copy of the public suffix list; the only public way to reach it.
-    const QString suffix = url.topLevelDomain().toLower();
-QT_WARNING_POP
-    if (suffix.isEmpty() || suffix.size() >= host.size() + 1)
+    const psl_ctx_t *list = publicSuffixList();
+    if (!list)
         return QString();
-    const QString rest = host.left(host.size() - suffix.size());
-    if (rest.isEmpty() || rest.endsWith(QLatin1Char('.')))
-        return QString();
-    const int dot = rest.lastIndexOf(QLatin1Char('.'));
-    return host.mid(dot + 1);
+    const QByteArray name = host.toLatin1();
+    // A pointer into name, or null for a public suffix and a name below none.
+    const char *domain = psl_registrable_domain(list, name.constData());
+    return domain ? QString::fromLatin1(domain) : QString();
 }
 
 // GameURL names a port only where the site is not on the default one; without one, the page must
@@ -62,11 +75,6 @@ bool gamePortMatches(const QUrl &page, int gamePort)
     if (gamePort != -1)
         return effectivePort(page) == gamePort;
     return effectivePort(page) == defaultPort(page);
-}
-
-QString asciiHost(const QUrl &url)
-{
-    return url.host(QUrl::FullyEncoded).toLower();
 }
 
 } // namespace
@@ -98,7 +106,7 @@ GameSiteScope gameSiteScope()
     if (scope.host.isEmpty())
         return scope;
     scope.port = game.port();
-    scope.domain = QString::fromLatin1(QUrl::toAce(registrableDomain(game)));
+    scope.domain = registrableDomain(game);
     return scope;
 }
 

@@ -49,7 +49,7 @@ QString licencesHtml()
                       QStringLiteral("Qt, Qt WebEngine: GNU LGPL v3")};
     if (!SoftwareVersions::flashPlayer().isEmpty())
         lines << QStringLiteral("Ruffle: MIT or Apache License 2.0");
-    lines << QStringLiteral("libsodium: ISC") << QStringLiteral("QtKeychain: BSD 2-Clause");
+    lines << QStringLiteral("libsodium: ISC") << QStringLiteral("QtKeychain: BSD 2-Clause") << QStringLiteral("libpsl: MIT");
     lines.removeAll(QString());
     for (QString &line : lines)
         line = line.toHtmlEscaped();

@@ -84,6 +84,24 @@ void TestGameSite::gameSiteUrl_data()
     QTest::newRow("github.io: its subdomain") << pages << "https://www.corsairgale.github.io/" << true;
     QTest::newRow("github.io: other project") << pages << "https://attacker.github.io/" << false;
     QTest::newRow("github.io: the suffix itself") << pages << "https://github.io/" << false;
+    // Wildcard and exception rules ("*.ck", "!www.ck"), names in Unicode and in punycode, and a
+    // top-level domain the list does not know (the default rule: one label).
+    const QString wildcard = QStringLiteral("https://www.corsairgale.example.ck/");
+    QTest::newRow("*.ck: subdomain") << wildcard << "https://play.corsairgale.example.ck/" << true;
+    QTest::newRow("*.ck: other site under the wildcard") << wildcard << "https://attacker.example.ck/" << false;
+    QTest::newRow("*.ck: the wildcard's suffix") << wildcard << "https://example.ck/" << false;
+    QTest::newRow("!www.ck: registrable by exception") << QStringLiteral("https://play.www.ck/") << "https://www.ck/" << true;
+    const QString unicode = QStringLiteral("https://www.b\u00fccher.de/");
+    QTest::newRow("idn: registrable domain") << unicode << "https://b\u00fccher.de/" << true;
+    QTest::newRow("idn: punycode subdomain") << unicode << "https://shop.xn--bcher-kva.de/" << true;
+    QTest::newRow("idn: other site") << unicode << "https://b\u00fccherei.de/" << false;
+    const QString idnSuffix = QStringLiteral("https://www.corsairgale.\u516c\u53f8.cn/");
+    QTest::newRow("idn suffix: subdomain") << idnSuffix << "https://play.corsairgale.xn--55qx5d.cn/" << true;
+    QTest::newRow("idn suffix: other site on it") << idnSuffix << "https://attacker.\u516c\u53f8.cn/" << false;
+    QTest::newRow("idn suffix: the suffix itself") << idnSuffix << "https://xn--55qx5d.cn/" << false;
+    const QString unknownTld = QStringLiteral("https://www.corsairgale.zzunlisted/");
+    QTest::newRow("unlisted tld: subdomain") << unknownTld << "https://play.corsairgale.zzunlisted/" << true;
+    QTest::newRow("unlisted tld: other site") << unknownTld << "https://attacker.zzunlisted/" << false;
 
     const QString loopback = QStringLiteral("http://127.0.0.1:18765/");
     QTest::newRow("ip itself") << loopback << "http://127.0.0.1:18765/start.html?action=internalStart" << true;
