@@ -7,6 +7,7 @@
 #include "config/launcherconfig.h"
 #include "flashplayer/flashplayerscheme.h"
 #include "login/passwordmanager.h"
+#include "platform/drawingpath.h"
 #include "platform/launcherlog.h"
 #include "siterules/urlinterceptor.h"
 #include "tracking/tracking.h"
@@ -64,6 +65,9 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     FlashPlayerScheme::registerScheme();
     QApplication app(arguments.count(), arguments.data());
+    // Needs the application object (its probe makes an OpenGL context) and must come before the
+    // first web view and before the engine starts.
+    DrawingPath::chooseForThisMachine().apply();
     singleInstance.listen();
     // The window is gone at once, the process ends a moment later: a start in between must not be
     // handed to this launcher.

@@ -2,6 +2,7 @@
 
 #include "config/launcherconfig.h"
 #include "login/passwordmanager.h"
+#include "platform/drawingpath.h"
 #include "platform/launcherlog.h"
 #include "texts/interfacetext.h"
 #include "tracking/tracking.h"
@@ -79,6 +80,7 @@ QString DiagnosticsReport::platformLines() const
     lines += QStringLiteral("CPU: %1, launcher built for %2\n")
                  .arg(QSysInfo::currentCpuArchitecture(), QSysInfo::buildCpuArchitecture());
     lines += QStringLiteral("Window system: %1\n").arg(QGuiApplication::platformName());
+    lines += QStringLiteral("Drawing path: %1\n").arg(DrawingPath::applied().description());
     lines += QStringLiteral("Interface language: %1\n").arg(interfaceLanguage());
     return lines;
 }

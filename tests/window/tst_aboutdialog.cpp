@@ -3,6 +3,7 @@
 #include "credentials/datakeyvault.h"
 #include "flashplayer/flashplayerfiles.h"
 #include "login/passwordmanager.h"
+#include "platform/drawingpath.h"
 #include "platform/launcherlog.h"
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
@@ -292,7 +293,8 @@ void TestAboutDialog::diagnosticsHoldVersionsFoldersAndLogButNoSecret()
           QStringLiteral("Chromium: ") + SoftwareVersions::chromium(),
           QStringLiteral("Flash player: ") + (FlashPlayerFiles::isAvailable() ? SoftwareVersions::flashPlayer() : QStringLiteral("none")),
           QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture(),
-          QStringLiteral("Window system: ") + QGuiApplication::platformName()})
+          QStringLiteral("Window system: ") + QGuiApplication::platformName(),
+          QStringLiteral("Drawing path: ") + DrawingPath::applied().description()})
         QVERIFY2(report.contains(expected), qPrintable(expected + QStringLiteral("\n\n") + report));
     for (QScreen *screen : QGuiApplication::screens()) {
         const QString line = QStringLiteral("  %1: %2x%3 at %4,%5, scale factor %6")
