@@ -2,11 +2,12 @@
 # Builds the benchmark programs and runs every side-by-side measurement under one Xvfb display.
 #
 #   scripts/bench.sh [--pairs N] [startup] [startup-kept] [startup-framed] [shutdown] [matcher] [scale] [credentials]
-#                    [flash] [flash-cost]          (default: all but flash and flash-cost, 10 pairs)
+#                    [flash] [flash-cost] [engine] (default: all but flash, flash-cost and engine, 10 pairs)
 #
 # BUILD_DIR (default build-bench) is configured with its own demo port, so the benchmark's demo
 # server does not meet a demo started by scripts/run.sh; flash-cost also builds the launcher
-# without the Flash player in $BUILD_DIR-noflash. Results: stdout and $BUILD_DIR/bench-results.txt.
+# without the Flash player in $BUILD_DIR-noflash. engine runs the launcher on each drawing path
+# against Debian's chromium (a 2D canvas page, a Flash movie, start-up). Results: stdout and $BUILD_DIR/bench-results.txt.
 # Figures are A/B ratios of interleaved runs: a busy machine slows both sides alike.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,6 +60,10 @@ done
 if [ ${#flash[@]} -gt 0 ]; then
     python3 "$ROOT/bench/flash_bench.py" --bin "$BIN" --bin-noflash "$BIN_NOFLASH" --port "$PORT" --pairs "$PAIRS" "${flash[@]}"
 fi
+case " $WHAT " in *" engine "*)
+    echo; echo "the engine: each drawing path against chromium (2D canvas, Flash, start-up)"
+    python3 "$ROOT/bench/engine_bench.py" --program "qt5=$BIN" --port "$PORT" --pairs "$PAIRS" ;;
+esac
 case " $WHAT " in *" matcher "*)
     echo; echo "request interceptor: matches (A) against the plain loop over all patterns (B)"
     (private_env matcher; cd "$BIN" && ./bench_matcher $((PAIRS > 15 ? PAIRS : 15))) ;;
