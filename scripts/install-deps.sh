@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config ccache
     qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
     xvfb xauth xdotool x11-utils imagemagick openbox
     libjs-jquery python3 openssl

@@ -10,7 +10,11 @@ build=${BUILD_DIR:-$root/build}
 build_noflash=${build%/}-noflash
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_BUILD_TESTS=ON
+# The builds share most of their objects: ccache compiles each once. Paths below the source root
+# are hashed relative to it, so build/ and build-noflash/ hit each other's entries.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_BUILD_TESTS=ON "${launcher[@]}"
 cmake --build "$build" -j "$(nproc)"
 status=0
 (cd "$build" && ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@") || status=1
@@ -20,7 +24,7 @@ status=0
 # file) is checked by the install label, which runs.
 echo "=== without Flash support ($build_noflash)"
 cmake -S "$root" -B "$build_noflash" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_BUILD_TESTS=ON \
-      -DLAUNCHER_FLASH_PLAYER=OFF
+      -DLAUNCHER_FLASH_PLAYER=OFF "${launcher[@]}"
 cmake --build "$build_noflash" -j "$(nproc)"
 (cd "$build_noflash" && ctest --output-on-failure --timeout 600 -j "$(nproc)" -LE package "$@") || status=1
 exit $status
