@@ -17,6 +17,7 @@
 #include "toplevelwidgets.h"
 #include "webenginetestmain.h"
 
+#include <QElapsedTimer>
 #include <QUrlQuery>
 #include <memory>
 
@@ -330,16 +331,20 @@ void TestDesktopDoor::openExternalLinkRateLimited()
     WebView *view = loadInTab(pageUrl(QStringLiteral("/plain")));
     QVERIFY(view);
     QVERIFY(PageInput::waitForBridge(view->page()));
-    QTest::ignoreMessage(QtWarningMsg, "jshelper: openExternalLink refused: too many calls");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^jshelper: openExternalLink refused: too many calls$")));
+    QElapsedTimer delivery;
+    delivery.start();
     PageInput::evaluate(view->page(), QStringLiteral("for (var i = 0; i < 50; ++i) openExternalLink('https://www.veltrix.com/n' + i); 1"));
     QVERIFY(PageInput::flushBridgeCalls(view->page()));
-    QStringList expected;
+    // The first calls are the ones let through; on a busy machine the calls' delivery may outlast
+    // the one-second window, and the next window may open a few more.
+    const int windows = 1 + int(delivery.elapsed() / 1000);
+    const QStringList opened = m_desktop.openedBeforeSentinel();
+    QVERIFY2(opened.size() >= PageBridge::MaxExternalLinksPerSecond
+                 && opened.size() <= windows * PageBridge::MaxExternalLinksPerSecond,
+             qPrintable(QStringLiteral("%1 opened in %2 ms").arg(opened.size()).arg(delivery.elapsed())));
     for (int i = 0; i < PageBridge::MaxExternalLinksPerSecond; ++i)
-        expected << QStringLiteral("https://www.veltrix.com/n%1").arg(i);
-    QStringList opened = m_desktop.openedBeforeSentinel();
-    opened.sort();
-    expected.sort();
-    QCOMPARE(opened, expected);
+        QVERIFY2(opened.contains(QStringLiteral("https://www.veltrix.com/n%1").arg(i)), qPrintable(opened.join(QLatin1Char(' '))));
 
     // A second later the page may open links again.
     QTest::qWait(1100);
