@@ -10,6 +10,8 @@ packages=(
     libjs-jquery python3 openssl
     desktop-file-utils appstream lintian dpkg-dev file
     libsodium-dev qtkeychain-qt5-dev
+    # the relay that carries the Flash content's game-server sockets over a loopback WebSocket
+    libqt5websockets5-dev
     # fetches Ruffle, the Flash player the launcher serves (scripts/fetch-ruffle.sh)
     npm
     # the saved-logins key test runs a private D-Bus session with its own Secret Service

@@ -104,6 +104,21 @@ GameSiteScope gameSiteScope()
 
 bool isGameSiteUrl(const QUrl &url)
 {
+    return isGameSiteUrl(url, gameSiteScope());
+}
+
+bool isGameSiteHost(const QString &host, const GameSiteScope &scope)
+{
+    const QString name = QString::fromLatin1(QUrl::toAce(host.toLower()));
+    if (name.isEmpty() || scope.host.isEmpty())
+        return false;
+    if (name == scope.host)
+        return true;
+    return !scope.domain.isEmpty() && (name == scope.domain || name.endsWith(QLatin1Char('.') + scope.domain));
+}
+
+bool isGameSiteUrl(const QUrl &url, const GameSiteScope &scope)
+{
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
@@ -116,15 +131,12 @@ bool isGameSiteUrl(const QUrl &url)
     if (scheme != QLatin1String("https") && !isLoopbackHost(url.host().toLower()))
         return false;
 
-    const GameSiteScope scope = gameSiteScope();
     // Beta and admin entries name exactly the origin they stand for.
     if (scope.exactOrigins.contains(webOrigin(url)))
         return true;
     if (scope.host.isEmpty() || !gamePortMatches(url, scope.port))
         return false;
-    if (host == scope.host)
-        return true;
-    return !scope.domain.isEmpty() && (host == scope.domain || host.endsWith(QLatin1Char('.') + scope.domain));
+    return isGameSiteHost(host, scope);
 }
 
 QUrl pageTrustAddress(const QWebEnginePage *page)
