@@ -171,6 +171,8 @@ void RelayServer::connectServer(QTcpSocket *client, const QString &origin, const
     pending.origin = origin;
     pending.destination = describe(host, port);
     auto *server = new QTcpSocket(this);
+    // What the game server says before the page's WebSocket is open waits here, bounded.
+    server->setReadBufferSize(16 * 1024);
     pending.server = server;
     // The client's request timer now waits for the game server.
     pending.timer = client->findChild<QTimer *>();
