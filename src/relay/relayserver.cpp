@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -44,6 +45,10 @@ Request parseRequest(const QByteArray &head)
         return request;
     request.secret = parts.at(1);
     request.host = QString::fromLatin1(QByteArray::fromPercentEncoding(parts.at(2))).toLower();
+    // A host name (or address) and nothing else: what is logged of it stays one plain line.
+    static const QRegularExpression hostName(QStringLiteral("^[a-z0-9.:\\[\\]-]{1,253}$"));
+    if (!hostName.match(request.host).hasMatch())
+        request.host = QStringLiteral("(not a host name)");
     bool ok = false;
     const uint port = parts.at(3).toUInt(&ok);
     request.port = ok && port < 65536 ? quint16(port) : 0;

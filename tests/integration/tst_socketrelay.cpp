@@ -268,6 +268,7 @@ void TestSocketRelay::refusedBeforeAnyConnection_data()
 
     QTest::newRow("port not allowed") << "port" << kGameOrigin;
     QTest::newRow("host not of the game site") << "host" << kGameOrigin;
+    QTest::newRow("not a host name") << "garbled host" << kGameOrigin;
     QTest::newRow("no key") << "no key" << kGameOrigin;
     QTest::newRow("wrong key") << "wrong key" << kGameOrigin;
     QTest::newRow("key of another length") << "short key" << kGameOrigin;
@@ -298,6 +299,8 @@ void TestSocketRelay::refusedBeforeAnyConnection()
     else if (what == QLatin1String("host"))
         // Reaches the same server, but by a name that is not the game site's.
         address = relay->address(QStringLiteral("localhost"), allowedServer.port());
+    else if (what == QLatin1String("garbled host"))
+        address = withPath(allowed, QLatin1Char('/') + key + QStringLiteral("/127.0.0.1%0Aforged/") + port);
     else if (what == QLatin1String("no key"))
         address = withPath(allowed, QStringLiteral("/127.0.0.1/") + port);
     else if (what == QLatin1String("wrong key"))
@@ -316,9 +319,11 @@ void TestSocketRelay::refusedBeforeAnyConnection()
     QCOMPARE(relay->serverConnects(), 0);
     QCOMPARE(allowedServer.connections() + otherServer.connections(), 0);
     QCOMPARE(log.countStartingWith(QStringLiteral("Socket relay: refused")), 1);
-    // The key is never written down.
-    for (const QString &line : log.texts())
+    // The key is never written down, and what the request names stays on its line.
+    for (const QString &line : log.texts()) {
         QVERIFY2(!line.contains(key), qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line));
+    }
 }
 
 void TestSocketRelay::relaysBothWays()
