@@ -133,6 +133,7 @@ public:
     {
         if (!m_framed) {
             m_socket.write(bytes);
+            m_socket.flush();
             return;
         }
         QByteArray frame;
@@ -148,6 +149,8 @@ public:
         for (int i = 0; i < bytes.size(); ++i)
             frame.append(char(bytes.at(i) ^ mask[i % 4]));
         m_socket.write(frame);
+        // No event loop runs here: out now.
+        m_socket.flush();
     }
     // Reads this many bytes of payload; false on a time-out or a close.
     bool receive(qint64 size, QByteArray *into = nullptr)
@@ -245,9 +248,12 @@ int main(int argc, char **argv)
     scope.host = QStringLiteral("127.0.0.1");
     scope.port = 18000;
     const qint64 beforeRelay = residentKiB();
+    QElapsedTimer starting;
+    starting.start();
     auto relay = std::make_unique<SocketRelay>(RelayPolicy(scope, {serverPort}, QStringList()));
     if (!relay->start())
         return 1;
+    const double startMs = double(starting.nsecsElapsed()) / 1e6;
     const qint64 relayIdle = residentKiB();
 
     // Latency: one small message there and back, alternating batches.
@@ -323,6 +329,7 @@ int main(int argc, char **argv)
     std::printf("relay throughput, server to page, %lld MiB, %zu per side\n", megabytes, directRate.size());
     std::printf("  direct   median %.1f MiB/s\n", percentile(directRate, 0.5));
     std::printf("  relayed  median %.1f MiB/s  (goal: >= 50 MB/s)\n", percentile(relayedRate, 0.5));
+    std::printf("relay start (thread, key, listening; the GUI thread waits for it): %.3f ms\n", startMs);
     std::printf("relay memory (VmRSS)\n");
     std::printf("  relay started, idle             +%lld KiB\n", relayIdle - beforeRelay);
     std::printf("  %d connections (%d open), pages not reading, servers flooding: peak %lld KiB (+%lld KiB over idle)\n",

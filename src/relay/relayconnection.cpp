@@ -56,6 +56,8 @@ void RelayConnection::passToPage()
         if (bytes.isEmpty())
             break;
         m_page->sendBinaryMessage(bytes);
+        // Out at once rather than on the next turn of the event loop: a game waits for answers.
+        m_page->flush();
         if (m_report)
             m_report(m_page->bytesToWrite());
     }
