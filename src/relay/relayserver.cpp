@@ -16,6 +16,7 @@ namespace {
 // A WebSocket request is a few hundred bytes; anything longer is not one of the player's.
 constexpr int kMaxRequestBytes = 8192;
 constexpr int kRequestTimeoutMs = 10000;
+const QString kRequestTimerName = QStringLiteral("relayRequestTimer");
 
 struct Request
 {
@@ -116,6 +117,7 @@ void RelayServer::onIncoming()
 {
     while (QTcpSocket *client = m_listener->nextPendingConnection()) {
         auto *timer = new QTimer(client);
+        timer->setObjectName(kRequestTimerName);
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, client, &QTcpSocket::abort);
         timer->start(kRequestTimeoutMs);
@@ -180,7 +182,7 @@ void RelayServer::connectServer(QTcpSocket *client, const QString &origin, const
     server->setReadBufferSize(16 * 1024);
     pending.server = server;
     // The client's request timer now waits for the game server.
-    pending.timer = client->findChild<QTimer *>();
+    pending.timer = client->findChild<QTimer *>(kRequestTimerName, Qt::FindDirectChildrenOnly);
     if (pending.timer) {
         pending.timer->disconnect();
         connect(pending.timer, &QTimer::timeout, this,
