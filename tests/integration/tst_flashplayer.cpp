@@ -178,6 +178,7 @@ private:
     QByteArray m_colours;
     EchoServer m_gameServer;
     EchoServer m_otherServer;
+    quint16 m_downPort = 0;
     std::unique_ptr<SocketRelay> m_relay;
     QHash<QString, QByteArray> m_socketMovies;
 };
@@ -198,8 +199,15 @@ void TestFlashPlayer::initTestCase()
 
     // The game's server on a port the relay allows, another one on a port it does not.
     QVERIFY(m_gameServer.listen(QHostAddress::LocalHost, 0) && m_otherServer.listen(QHostAddress::LocalHost, 0));
+    // And a port the relay allows where no server listens (any more): the game server is down.
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        m_downPort = probe.serverPort();
+    }
     for (const auto &movie : {qMakePair(QStringLiteral("/allowed.swf"), m_gameServer.serverPort()),
-                              qMakePair(QStringLiteral("/notallowed.swf"), m_otherServer.serverPort())}) {
+                              qMakePair(QStringLiteral("/notallowed.swf"), m_otherServer.serverPort()),
+                              qMakePair(QStringLiteral("/down.swf"), m_downPort)}) {
         m_socketMovies.insert(movie.first, generatedSwf(QStringLiteral("xmlsocket"),
                                                         {QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
                                                          QStringLiteral("--port"), QString::number(movie.second),
@@ -240,7 +248,7 @@ void TestFlashPlayer::initTestCase()
     config.setDdnaUrl(QString());
     URLInterceptor::VXRequestInterceptor::install(&m_interceptorOwner);
     // As the launcher does: the relay for the game site, its addresses for the player.
-    m_relay = std::make_unique<SocketRelay>(RelayPolicy(gameSiteScope(), {m_gameServer.serverPort()}, QStringList()));
+    m_relay = std::make_unique<SocketRelay>(RelayPolicy(gameSiteScope(), {m_gameServer.serverPort(), m_downPort}, QStringList()));
     QVERIFY(m_relay->start());
     FlashPlayerScheme::setSocketProxies(m_relay->proxyEntries());
 }
@@ -586,6 +594,9 @@ void TestFlashPlayer::movieReachesItsGameServerThroughTheRelay_data()
     QTest::newRow("game server") << QStringLiteral("/allowed.swf") << QVariant(QStringLiteral("echo:ahoy")) << 1;
     // No relay address for that port: for the movie, a failed connect, as in Flash.
     QTest::newRow("port the relay does not allow") << QStringLiteral("/notallowed.swf") << QVariant() << 0;
+    // The relay cannot reach it and never opens the page's WebSocket; the player has already
+    // reported the connect, so the movie sees the socket close.
+    QTest::newRow("game server down") << QStringLiteral("/down.swf") << QVariant(QStringLiteral("(closed)")) << 0;
 }
 
 void TestFlashPlayer::movieReachesItsGameServerThroughTheRelay()
@@ -598,6 +609,7 @@ void TestFlashPlayer::movieReachesItsGameServerThroughTheRelay()
 
     m_gameServer.connections = 0;
     m_otherServer.connections = 0;
+    LogCapture log;
     QUrl address = m_server.url(QStringLiteral("/socket"));
     address.setQuery(QUrlQuery{{QStringLiteral("swf"), movie}});
     WebView *view = loadInTab(address);
@@ -616,6 +628,12 @@ void TestFlashPlayer::movieReachesItsGameServerThroughTheRelay()
     // The page goes, and its connection with it.
     m_window->currentTab()->page()->setUrl(m_server.url(QStringLiteral("/plain")));
     QVERIFY(QTest::qWaitFor([this] { return m_relay->openConnections() == 0; }, 10000));
+    // Whatever the player or the engine said, the relay's key is not in the log.
+    const QString key = QUrl(m_relay->proxyEntries().at(0).toObject().value(QStringLiteral("proxyUrl")).toString())
+                            .path().split(QLatin1Char('/')).value(1);
+    QVERIFY(!key.isEmpty());
+    for (const QString &line : log.texts())
+        QVERIFY2(!line.contains(key), qPrintable(line));
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestFlashPlayer)
