@@ -107,14 +107,26 @@ bool isGameSiteUrl(const QUrl &url)
     return isGameSiteUrl(url, gameSiteScope());
 }
 
+namespace {
+
+// The host part of the rule, for a host name already in ASCII and lower case (or an address).
+bool hostInScope(const QString &host, const GameSiteScope &scope)
+{
+    if (host.isEmpty() || scope.host.isEmpty())
+        return false;
+    if (host == scope.host)
+        return true;
+    return !scope.domain.isEmpty() && (host == scope.domain || host.endsWith(QLatin1Char('.') + scope.domain));
+}
+
+} // namespace
+
 bool isGameSiteHost(const QString &host, const GameSiteScope &scope)
 {
-    const QString name = QString::fromLatin1(QUrl::toAce(host.toLower()));
-    if (name.isEmpty() || scope.host.isEmpty())
-        return false;
-    if (name == scope.host)
-        return true;
-    return !scope.domain.isEmpty() && (name == scope.domain || name.endsWith(QLatin1Char('.') + scope.domain));
+    QString name = host.toLower();
+    if (QHostAddress(name).isNull())
+        name = QString::fromLatin1(QUrl::toAce(name));
+    return hostInScope(name, scope);
 }
 
 bool isGameSiteUrl(const QUrl &url, const GameSiteScope &scope)
@@ -136,7 +148,7 @@ bool isGameSiteUrl(const QUrl &url, const GameSiteScope &scope)
         return true;
     if (scope.host.isEmpty() || !gamePortMatches(url, scope.port))
         return false;
-    return isGameSiteHost(host, scope);
+    return hostInScope(host, scope);
 }
 
 QUrl pageTrustAddress(const QWebEnginePage *page)
