@@ -2,12 +2,14 @@
 # Builds the benchmark programs and runs every side-by-side measurement under one Xvfb display.
 #
 #   scripts/bench.sh [--pairs N] [startup] [startup-kept] [startup-framed] [shutdown] [matcher] [scale] [credentials]
+#                    [relay]
 #                    [flash] [flash-cost] [engine] (default: all but flash, flash-cost and engine, 10 pairs)
 #
 # BUILD_DIR (default build-bench) is configured with its own demo port, so the benchmark's demo
 # server does not meet a demo started by scripts/run.sh; flash-cost also builds the launcher
 # without the Flash player in $BUILD_DIR-noflash. engine runs the launcher on each drawing path
-# against Debian's chromium (a 2D canvas page, a Flash movie, start-up). Results: stdout and $BUILD_DIR/bench-results.txt.
+# against Debian's chromium (a 2D canvas page, a Flash movie, start-up). Results: stdout and
+# $BUILD_DIR/bench-results.txt.
 # Figures are A/B ratios of interleaved runs: a busy machine slows both sides alike.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,10 +23,10 @@ while [ $# -gt 0 ]; do
         *) what+=("$1"); shift ;;
     esac
 done
-[ ${#what[@]} -eq 0 ] && what=(startup startup-kept startup-framed shutdown matcher scale credentials)
+[ ${#what[@]} -eq 0 ] && what=(startup startup-kept startup-framed shutdown matcher scale credentials relay)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target launcher_demo minimal_browser framed_browser bench_matcher bench_scale bench_credentialv4 \
+cmake --build "$build" -j "$(nproc)" --target launcher_demo minimal_browser framed_browser bench_matcher bench_scale bench_credentialv4 bench_relay \
     launcher_translations
 noflash="$build-noflash"
 case " ${what[*]} " in *" flash-cost "*)
@@ -71,6 +73,10 @@ esac
 case " $WHAT " in *" credentials "*)
     echo; echo "saved logins, version 4: Argon2id unlock and guess; 10,000 values sealed and opened against version 3"
     (private_env credentials; cd "$BIN" && ./bench_credentialv4 "$PAIRS" 10000) ;;
+esac
+case " $WHAT " in *" relay "*)
+    echo; echo "socket relay of the Flash content against a direct TCP connection, loopback"
+    (private_env relay; cd "$BIN" && ./bench_relay --rounds "$PAIRS") ;;
 esac
 case " $WHAT " in *" scale "*)
     (private_env scale; cd "$BIN" && QT_QPA_PLATFORM=xcb ./bench_scale) ;;

@@ -12,6 +12,8 @@ packages=(
     libsodium-dev qtkeychain-qt5-dev
     # the registrable domain of the game's host, from the public suffix list the system updates
     libpsl-dev publicsuffix
+    # the relay that carries the Flash content's game-server sockets over a loopback WebSocket
+    libqt5websockets5-dev
     # fetches Ruffle, the Flash player the launcher serves (scripts/fetch-ruffle.sh)
     npm
     # the saved-logins key test runs a private D-Bus session with its own Secret Service

@@ -593,12 +593,13 @@ def geturl_movie(url, target, on_click):
       Option("host", str, "127.0.0.1", "host to connect to"),
       Option("port", int, None, "port to connect to", required=True),
       Option("line", str, "hello", "text to send (XMLSocket ends it with a zero byte)"),
-      Option("signal", str, None, "page function called with the answer (null when the connection fails)"))
+      Option("signal", str, None, "page function called with the answer (null when the connection fails, "
+             "'(closed)' when it closes)"))
 def xmlsocket_movie(host, port, line, signal):
     """An XMLSocket client: connects, sends the line and shows the answer.
 
     The answer is the first message that comes back, up to the zero byte that ends an XMLSocket
-    message."""
+    message. A connection that the other side closes shows "closed"."""
     movie = Movie(400, 300, "202830")
     a = Asm()
     a.call_method("_root", "createTextField", "answer", 1, 10, 10, 380, 280).pop()
@@ -619,7 +620,12 @@ def xmlsocket_movie(host, port, line, signal):
 
     a.value("socket").new("XMLSocket").set_variable()
     a.value(Var("socket"), "onConnect").define_function("", ["ok"], on_connect).set_member()
+    on_close = Asm().assign("answer.text", "closed")
+    if signal:
+        on_close.external_call(signal, "(closed)")
+
     a.value(Var("socket"), "onData").define_function("", ["data"], on_data).set_member()
+    a.value(Var("socket"), "onClose").define_function("", [], on_close).set_member()
     a.call_method("socket", "connect", host, port).pop()
     movie.actions(a.stop())
     return movie

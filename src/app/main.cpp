@@ -5,10 +5,13 @@
 #include "app/startupwarmup.h"
 #include "app/updatecheck.h"
 #include "config/launcherconfig.h"
+#include "flashplayer/flashplayerfiles.h"
 #include "flashplayer/flashplayerscheme.h"
 #include "login/passwordmanager.h"
 #include "platform/drawingpath.h"
 #include "platform/launcherlog.h"
+#include "relay/relaypolicy.h"
+#include "relay/socketrelay.h"
 #include "siterules/urlinterceptor.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
@@ -91,6 +94,16 @@ int main(int argc, char **argv)
     const std::unique_ptr<QProcess> updateCheckProcessOwner(updateCheckProcess);
     if (updateStarted)
         return 0;
+
+    // The game's Flash content reaches its game servers over raw sockets, which a page cannot
+    // open: the relay carries them, for the game site's pages and servers only, until the
+    // launcher ends. Its addresses go to the player before the first page loads.
+    std::unique_ptr<SocketRelay> socketRelay;
+    if (FlashPlayerFiles::isAvailable()) {
+        socketRelay = std::make_unique<SocketRelay>(RelayPolicy::fromConfiguration());
+        if (socketRelay->start())
+            FlashPlayerScheme::setSocketProxies(socketRelay->proxyEntries());
+    }
 
     // Deletes itself when closed.
     auto *window = new LauncherWindow(credentials);

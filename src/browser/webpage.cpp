@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -51,6 +52,11 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, cons
         const int css = text.indexOf(QLatin1String(" color:"), styles);
         text = text.left(css < 0 ? text.size() : css).remove(QLatin1String("%c"));
     }
+    // A WebSocket address on the player's own machine is the launcher's socket relay, whose first
+    // path segment is its key: the engine's own messages about such a socket name the address.
+    static const QRegularExpression loopbackSocket(
+        QStringLiteral("(wss?://(?:127\\.0\\.0\\.1|localhost|\\[::1\\])(?::\\d+)?/)[^/\\s'\"]+"));
+    text.replace(loopbackSocket, QStringLiteral("\\1(key)"));
     const bool flagged = text.startsWith(QLatin1String("ERROR")) || text.startsWith(QLatin1String("WARN"));
     if (level == InfoMessageLevel && !flagged)
         return;

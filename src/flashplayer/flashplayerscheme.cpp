@@ -3,7 +3,9 @@
 #include "flashplayer/flashplayerfiles.h"
 #include "siterules/gamesite.h"
 
+#include <QBuffer>
 #include <QDebug>
+#include <QJsonDocument>
 #include <QFile>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
@@ -13,6 +15,13 @@ namespace {
 const QByteArray kScheme = QByteArrayLiteral("launcher");
 const QString kHost = QStringLiteral("flashplayer");
 const char *const kHandlerProperty = "launcherFlashPlayerScheme";
+const QString kSocketProxyName = QStringLiteral("socketproxy.json");
+
+QJsonArray &socketProxyEntries()
+{
+    static QJsonArray entries;
+    return entries;
+}
 }
 
 FlashPlayerScheme::FlashPlayerScheme(QObject *parent)
@@ -54,7 +63,22 @@ QString FlashPlayerScheme::servedName(const QUrl &url)
     if (!path.startsWith(QLatin1Char('/')))
         return QString();
     const QString name = path.mid(1);
-    return FlashPlayerFiles::servedNames().contains(name) ? name : QString();
+    return FlashPlayerFiles::servedNames().contains(name) || name == kSocketProxyName ? name : QString();
+}
+
+void FlashPlayerScheme::setSocketProxies(const QJsonArray &entries)
+{
+    socketProxyEntries() = entries;
+}
+
+QJsonArray FlashPlayerScheme::socketProxies()
+{
+    return socketProxyEntries();
+}
+
+QUrl FlashPlayerScheme::socketProxyUrl()
+{
+    return baseUrl().resolved(QUrl(kSocketProxyName));
 }
 
 void FlashPlayerScheme::requestStarted(QWebEngineUrlRequestJob *job)
@@ -65,6 +89,13 @@ void FlashPlayerScheme::requestStarted(QWebEngineUrlRequestJob *job)
         qWarning().noquote() << "Flash player: refused" << job->requestUrl().toString() << "for"
                              << (job->initiator().isEmpty() ? QStringLiteral("no page") : job->initiator().toString());
         job->fail(name.isEmpty() ? QWebEngineUrlRequestJob::UrlNotFound : QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    if (name == kSocketProxyName) {
+        auto *buffer = new QBuffer(job);
+        buffer->setData(QJsonDocument(socketProxies()).toJson(QJsonDocument::Compact));
+        buffer->open(QIODevice::ReadOnly);
+        job->reply("application/json", buffer);
         return;
     }
     auto *file = new QFile(FlashPlayerFiles::folder() + QLatin1Char('/') + name, job);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
@@ -18,6 +19,12 @@ public:
     static QUrl baseUrl();
     // The served file an address names, empty for anything else.
     static QString servedName(const QUrl &url);
+    // The player's socketProxy setting (relay addresses for the game servers), handed over by
+    // whoever runs the relay. It is not part of the page script, which every document gets: it is
+    // served as JSON at socketProxyUrl() like the player's files, to the game site's documents only.
+    static void setSocketProxies(const QJsonArray &entries);
+    static QJsonArray socketProxies();
+    static QUrl socketProxyUrl();
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 

@@ -148,12 +148,22 @@
         window.RufflePlayer = window.RufflePlayer || {};
         window.RufflePlayer.config = Object.assign({}, window.RufflePlayer.config || {}, config);
         routeFetch();
-        var script = document.createElement('script');
-        script.src = base + 'ruffle.js';
-        script.onerror = function () {
-            console.error('The Flash player could not be loaded from ' + script.src);
+        // The relay addresses for the game's own servers hold the launcher's key for this run; the
+        // launcher hands them only to the game site's documents, never through this script's text.
+        var proxies = new XMLHttpRequest();
+        proxies.open('GET', base + 'socketproxy.json');
+        proxies.responseType = 'json';
+        proxies.onloadend = function () {
+            if (Array.isArray(proxies.response) && proxies.response.length)
+                window.RufflePlayer.config.socketProxy = proxies.response;
+            var script = document.createElement('script');
+            script.src = base + 'ruffle.js';
+            script.onerror = function () {
+                console.error('The Flash player could not be loaded from ' + script.src);
+            };
+            (document.head || document.documentElement).appendChild(script);
         };
-        (document.head || document.documentElement).appendChild(script);
+        proxies.send();
     }
 
     announceFlash();

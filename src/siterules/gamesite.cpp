@@ -112,6 +112,33 @@ GameSiteScope gameSiteScope()
 
 bool isGameSiteUrl(const QUrl &url)
 {
+    return isGameSiteUrl(url, gameSiteScope());
+}
+
+namespace {
+
+// The host part of the rule, for a host name already in ASCII and lower case (or an address).
+bool hostInScope(const QString &host, const GameSiteScope &scope)
+{
+    if (host.isEmpty() || scope.host.isEmpty())
+        return false;
+    if (host == scope.host)
+        return true;
+    return !scope.domain.isEmpty() && (host == scope.domain || host.endsWith(QLatin1Char('.') + scope.domain));
+}
+
+} // namespace
+
+bool isGameSiteHost(const QString &host, const GameSiteScope &scope)
+{
+    QString name = host.toLower();
+    if (QHostAddress(name).isNull())
+        name = QString::fromLatin1(QUrl::toAce(name));
+    return hostInScope(name, scope);
+}
+
+bool isGameSiteUrl(const QUrl &url, const GameSiteScope &scope)
+{
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
@@ -124,15 +151,12 @@ bool isGameSiteUrl(const QUrl &url)
     if (scheme != QLatin1String("https") && !isLoopbackHost(url.host().toLower()))
         return false;
 
-    const GameSiteScope scope = gameSiteScope();
     // Beta and admin entries name exactly the origin they stand for.
     if (scope.exactOrigins.contains(webOrigin(url)))
         return true;
     if (scope.host.isEmpty() || !gamePortMatches(url, scope.port))
         return false;
-    if (host == scope.host)
-        return true;
-    return !scope.domain.isEmpty() && (host == scope.domain || host.endsWith(QLatin1Char('.') + scope.domain));
+    return hostInScope(host, scope);
 }
 
 QUrl pageTrustAddress(const QWebEnginePage *page)

@@ -25,6 +25,11 @@ GameSiteScope gameSiteScope();
 // - or exactly the scheme, host and port of an entry of BetaUrls or AdminUrls, under the same
 //   https-or-loopback rule: a plain http entry loads, but its pages are not the game site.
 bool isGameSiteUrl(const QUrl &url);
+// The same rule against a scope taken before (code off the GUI thread keeps its own copy).
+bool isGameSiteUrl(const QUrl &url, const GameSiteScope &scope);
+// The host part of the rule alone: GameURL's host, its registrable domain or a subdomain of it
+// (ASCII or Unicode, any case). Beta and admin entries do not count: they name origins, not hosts.
+bool isGameSiteHost(const QString &host, const GameSiteScope &scope);
 
 // The address's web origin as a page's location.origin writes it: scheme, host and the port only
 // where it is not the scheme's default ("https://www.corsairgale.com", "http://127.0.0.1:18765").

@@ -5,6 +5,8 @@
 #include "flashplayer/flashplayerscheme.h"
 #include "flashplayer/flashplayerscript.h"
 #include "login/passwordmanager.h"
+#include "relay/relaypolicy.h"
+#include "relay/socketrelay.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
 #include "tracking/tracking.h"
@@ -20,7 +22,10 @@
 #include "webenginetestmain.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <QWindow>
 #include <QtTest>
@@ -88,6 +93,41 @@ QByteArray framingPage(const QUrl &frame)
            "<iframe src=\"" + frame.toEncoded() + "\" width=\"420\" height=\"320\"></iframe></body></html>";
 }
 
+// A page whose movie talks to a game server: it records what the movie reports.
+QByteArray socketPage(const QByteArray &movie)
+{
+    return "<!DOCTYPE html><html><head><script>window.answers = [];"
+           " function relayAnswer(answer) { window.answers.push(answer === null ? null : String(answer)); }</script>"
+           "</head><body style=\"margin:0\"><object type=\"application/x-shockwave-flash\" data=\"" + movie
+        + "\" width=\"400\" height=\"300\"><param name=\"allowScriptAccess\" value=\"always\"></object></body></html>";
+}
+
+// A stand-in game server: answers each XMLSocket message (up to its zero byte) with "echo:" and
+// the message, and counts the connections it gets.
+class EchoServer : public QTcpServer
+{
+public:
+    int connections = 0;
+    EchoServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                ++connections;
+                auto pending = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, pending] {
+                    QByteArray &buffer = *pending;
+                    buffer += socket->readAll();
+                    int end;
+                    while ((end = buffer.indexOf('\0')) >= 0) {
+                        socket->write("echo:" + buffer.left(end + 1));
+                        buffer.remove(0, end + 1);
+                    }
+                });
+            }
+        });
+    }
+};
+
 const QByteArray kPlainPage = "<!DOCTYPE html><html><body><p>The harbour</p></body></html>";
 
 bool sameColour(const QColor &a, const QColor &b)
@@ -121,6 +161,8 @@ private slots:
     void movieLinksFollowTheLinkRules_data();
     void movieLinksFollowTheLinkRules();
     void playerErrorsReachTheLog();
+    void movieReachesItsGameServerThroughTheRelay_data();
+    void movieReachesItsGameServerThroughTheRelay();
 
 private:
     WebView *loadInTab(const QUrl &url);
@@ -134,6 +176,11 @@ private:
     PasswordManager m_credentials;
     std::unique_ptr<LauncherWindow> m_window;
     QByteArray m_colours;
+    EchoServer m_gameServer;
+    EchoServer m_otherServer;
+    quint16 m_downPort = 0;
+    std::unique_ptr<SocketRelay> m_relay;
+    QHash<QString, QByteArray> m_socketMovies;
 };
 
 void TestFlashPlayer::initTestCase()
@@ -149,6 +196,25 @@ void TestFlashPlayer::initTestCase()
                                               {QStringLiteral("--url"), QStringLiteral("https://shop.veltrix.com/offer"),
                                                QStringLiteral("--target"), QStringLiteral("_blank"), QStringLiteral("--on-click")});
     QVERIFY(!shopLink.isEmpty() && !shopClick.isEmpty());
+
+    // The game's server on a port the relay allows, another one on a port it does not.
+    QVERIFY(m_gameServer.listen(QHostAddress::LocalHost, 0) && m_otherServer.listen(QHostAddress::LocalHost, 0));
+    // And a port the relay allows where no server listens (any more): the game server is down.
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        m_downPort = probe.serverPort();
+    }
+    for (const auto &movie : {qMakePair(QStringLiteral("/allowed.swf"), m_gameServer.serverPort()),
+                              qMakePair(QStringLiteral("/notallowed.swf"), m_otherServer.serverPort()),
+                              qMakePair(QStringLiteral("/down.swf"), m_downPort)}) {
+        m_socketMovies.insert(movie.first, generatedSwf(QStringLiteral("xmlsocket"),
+                                                        {QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                                                         QStringLiteral("--port"), QString::number(movie.second),
+                                                         QStringLiteral("--line"), QStringLiteral("ahoy"),
+                                                         QStringLiteral("--signal"), QStringLiteral("relayAnswer")}));
+        QVERIFY(!m_socketMovies.value(movie.first).isEmpty());
+    }
 
     m_server.setHandler([this, shopLink, shopClick](const LoopbackHttpServer::Request &request) {
         const QUrlQuery query(QUrl(QString::fromLatin1(request.target)));
@@ -166,6 +232,10 @@ void TestFlashPlayer::initTestCase()
                                             query.queryItemValue(QStringLiteral("swf")).toLatin1().isEmpty()
                                                 ? QByteArray("/colours.swf")
                                                 : query.queryItemValue(QStringLiteral("swf")).toLatin1()));
+        if (m_socketMovies.contains(path))
+            return Response::text(m_socketMovies.value(path), "application/x-shockwave-flash");
+        if (path == QLatin1String("/socket"))
+            return Response::html(socketPage(query.queryItemValue(QStringLiteral("swf")).toLatin1()));
         if (path == QLatin1String("/detect"))
             return Response::html(kDetectingPage);
         if (path == QLatin1String("/frame"))
@@ -177,6 +247,10 @@ void TestFlashPlayer::initTestCase()
     config.setGameUrl(m_server.url(QStringLiteral("/")).toString());
     config.setDdnaUrl(QString());
     URLInterceptor::VXRequestInterceptor::install(&m_interceptorOwner);
+    // As the launcher does: the relay for the game site, its addresses for the player.
+    m_relay = std::make_unique<SocketRelay>(RelayPolicy(gameSiteScope(), {m_gameServer.serverPort(), m_downPort}, QStringList()));
+    QVERIFY(m_relay->start());
+    FlashPlayerScheme::setSocketProxies(m_relay->proxyEntries());
 }
 
 void TestFlashPlayer::init()
@@ -193,6 +267,7 @@ void TestFlashPlayer::cleanup()
 
 void TestFlashPlayer::cleanupTestCase()
 {
+    m_relay.reset();
     Tracking::instance()->shutdown();
 }
 
@@ -347,6 +422,8 @@ void TestFlashPlayer::onlyGamePagesMayLoadThePlayerFiles_data()
     QTest::newRow("game page, licence") << QStringLiteral("127.0.0.1") << QStringLiteral("LICENSE_MIT") << false;
     QTest::newRow("game page, unknown name") << QStringLiteral("127.0.0.1") << QStringLiteral("player.js") << false;
     QTest::newRow("foreign page, player script") << QStringLiteral("localhost") << QStringLiteral("ruffle.js") << false;
+    QTest::newRow("game page, socket relay addresses") << QStringLiteral("127.0.0.1") << QStringLiteral("socketproxy.json") << true;
+    QTest::newRow("foreign page, socket relay addresses") << QStringLiteral("localhost") << QStringLiteral("socketproxy.json") << false;
 }
 
 void TestFlashPlayer::onlyGamePagesMayLoadThePlayerFiles()
@@ -371,7 +448,9 @@ void TestFlashPlayer::onlyGamePagesMayLoadThePlayerFiles()
         return PageInput::evaluate(view->page(), QStringLiteral("window.answer !== undefined")).toBool();
     }, 10000));
     const qint64 size = PageInput::evaluate(view->page(), QStringLiteral("window.answer")).toLongLong();
-    if (answered)
+    if (answered && file == QLatin1String("socketproxy.json"))
+        QCOMPARE(size, qint64(QJsonDocument(m_relay->proxyEntries()).toJson(QJsonDocument::Compact).size()));
+    else if (answered)
         QCOMPARE(size, QFileInfo(FlashPlayerFiles::folder() + QLatin1Char('/') + file).size());
     else
         QCOMPARE(size, qint64(-1));
@@ -504,6 +583,57 @@ void TestFlashPlayer::playerErrorsReachTheLog()
         return false;
     };
     QVERIFY2(QTest::qWaitFor(reported, 20000), qPrintable(log.texts().join(QLatin1Char('\n'))));
+}
+
+void TestFlashPlayer::movieReachesItsGameServerThroughTheRelay_data()
+{
+    QTest::addColumn<QString>("movie");
+    QTest::addColumn<QVariant>("answer");
+    QTest::addColumn<int>("gameServerConnections");
+
+    QTest::newRow("game server") << QStringLiteral("/allowed.swf") << QVariant(QStringLiteral("echo:ahoy")) << 1;
+    // No relay address for that port: for the movie, a failed connect, as in Flash.
+    QTest::newRow("port the relay does not allow") << QStringLiteral("/notallowed.swf") << QVariant() << 0;
+    // The relay cannot reach it and never opens the page's WebSocket; the player has already
+    // reported the connect, so the movie sees the socket close.
+    QTest::newRow("game server down") << QStringLiteral("/down.swf") << QVariant(QStringLiteral("(closed)")) << 0;
+}
+
+void TestFlashPlayer::movieReachesItsGameServerThroughTheRelay()
+{
+    QFETCH(QString, movie);
+    QFETCH(QVariant, answer);
+    QFETCH(int, gameServerConnections);
+    if (!FlashPlayerFiles::isAvailable())
+        QSKIP("built without the Flash player: no movie runs");
+
+    m_gameServer.connections = 0;
+    m_otherServer.connections = 0;
+    LogCapture log;
+    QUrl address = m_server.url(QStringLiteral("/socket"));
+    address.setQuery(QUrlQuery{{QStringLiteral("swf"), movie}});
+    WebView *view = loadInTab(address);
+    QVERIFY(view);
+    QVERIFY2(QTest::qWaitFor([view] {
+        return PageInput::evaluate(view->page(), QStringLiteral("window.answers.length")).toInt() > 0;
+    }, 30000), qPrintable(view->page()->url().toString()));
+    QCOMPARE(PageInput::evaluate(view->page(), QStringLiteral("window.answers.length")).toInt(), 1);
+    const QVariant reported = PageInput::evaluate(view->page(), QStringLiteral("window.answers[0]"));
+    if (answer.isNull())
+        QVERIFY2(reported.isNull(), qPrintable(reported.toString()));
+    else
+        QCOMPARE(reported.toString(), answer.toString());
+    QCOMPARE(m_gameServer.connections, gameServerConnections);
+    QCOMPARE(m_otherServer.connections, 0);
+    // The page goes, and its connection with it.
+    m_window->currentTab()->page()->setUrl(m_server.url(QStringLiteral("/plain")));
+    QVERIFY(QTest::qWaitFor([this] { return m_relay->openConnections() == 0; }, 10000));
+    // Whatever the player or the engine said, the relay's key is not in the log.
+    const QString key = QUrl(m_relay->proxyEntries().at(0).toObject().value(QStringLiteral("proxyUrl")).toString())
+                            .path().split(QLatin1Char('/')).value(1);
+    QVERIFY(!key.isEmpty());
+    for (const QString &line : log.texts())
+        QVERIFY2(!line.contains(key), qPrintable(line));
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestFlashPlayer)
