@@ -7,8 +7,9 @@
 #
 # BUILD_DIR (default build-bench) is configured with its own demo port, so the benchmark's demo
 # server does not meet a demo started by scripts/run.sh; flash-cost also builds the launcher
-# without the Flash player in $BUILD_DIR-noflash. engine runs the launcher on each drawing path
-# against Debian's chromium (a 2D canvas page, a Flash movie, start-up). Results: stdout and
+# without the Flash player in $BUILD_DIR-noflash. engine also builds the launcher against Qt 6 in
+# $BUILD_DIR-qt6 and runs both builds on each drawing path against Debian's chromium (a 2D canvas
+# page, a Flash movie, start-up). Results: stdout and
 # $BUILD_DIR/bench-results.txt.
 # Figures are A/B ratios of interleaved runs: a busy machine slows both sides alike.
 set -euo pipefail
@@ -33,10 +34,15 @@ case " ${what[*]} " in *" flash-cost "*)
     cmake -S "$root" -B "$noflash" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_FLASH_PLAYER=OFF >/dev/null
     cmake --build "$noflash" -j "$(nproc)" --target launcher_demo launcher_translations ;;
 esac
+qt6="$build-qt6"
+case " ${what[*]} " in *" engine "*)
+    cmake -S "$root" -B "$qt6" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_QT_MAJOR_VERSION=6 >/dev/null
+    cmake --build "$qt6" -j "$(nproc)" --target launcher_demo launcher_translations ;;
+esac
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/launcher-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-export ROOT="$root" BIN="$build/bin" BIN_NOFLASH="$noflash/bin" PORT="$port" PAIRS="$pairs" WHAT="${what[*]}" SCRATCH="$scratch"
+export ROOT="$root" BIN="$build/bin" BIN_NOFLASH="$noflash/bin" BIN_QT6="$qt6/bin" PORT="$port" PAIRS="$pairs" WHAT="${what[*]}" SCRATCH="$scratch"
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -s <<'UNDER_XVFB' 2>&1 | tee "$build/bench-results.txt"
 set -eu
 private_env() {
@@ -63,8 +69,8 @@ if [ ${#flash[@]} -gt 0 ]; then
     python3 "$ROOT/bench/flash_bench.py" --bin "$BIN" --bin-noflash "$BIN_NOFLASH" --port "$PORT" --pairs "$PAIRS" "${flash[@]}"
 fi
 case " $WHAT " in *" engine "*)
-    echo; echo "the engine: each drawing path against chromium (2D canvas, Flash, start-up)"
-    python3 "$ROOT/bench/engine_bench.py" --program "qt5=$BIN" --port "$PORT" --pairs "$PAIRS" ;;
+    echo; echo "the engine: the Qt 5 and Qt 6 builds on each drawing path against chromium (2D canvas, Flash, start-up)"
+    python3 "$ROOT/bench/engine_bench.py" --program "qt5=$BIN" --program "qt6=$BIN_QT6" --port "$PORT" --pairs "$PAIRS" ;;
 esac
 case " $WHAT " in *" matcher "*)
     echo; echo "request interceptor: matches (A) against the plain loop over all patterns (B)"

@@ -14,6 +14,10 @@ packages=(
     libpsl-dev publicsuffix
     # the relay that carries the Flash content's game-server sockets over a loopback WebSocket
     libqt5websockets5-dev
+    # the same launcher built against Qt 6 (LAUNCHER_QT_MAJOR_VERSION=6)
+    qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-websockets-dev qt6-declarative-dev
+    qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n qt6-5compat-dev
+    libqt6opengl6-dev qtkeychain-qt6-dev
     # fetches Ruffle, the Flash player the launcher serves (scripts/fetch-ruffle.sh)
     npm
     # the saved-logins key test runs a private D-Bus session with its own Secret Service

@@ -65,7 +65,10 @@ int main(int argc, char **argv)
     arguments.appendProcessArguments(argc, argv);
     arguments.appendSwitches(browserParameters);
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 always scales to the screen.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#endif
     FlashPlayerScheme::registerScheme();
     QApplication app(arguments.count(), arguments.data());
     // Needs the application object (its probe makes an OpenGL context) and must come before the

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "config/screenresolution.h"
+#include "platform/launcherprofile.h"
 #include "platform/privatepaths.h"
 
 #include <QCoreApplication>
@@ -99,12 +100,12 @@ bool markCredentialReset(QSettings &settings)
 
 void applyWebEngineDefaults()
 {
-    QWebEngineSettings *settings = QWebEngineSettings::defaultSettings();
+    QWebEngineSettings *settings = LauncherProfile::settings();
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
     settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
 
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    QWebEngineProfile *profile = LauncherProfile::profile();
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     profile->cookieStore()->deleteSessionCookies();
     qDebug() << "HTTP cache path: " << profile->cachePath();

@@ -55,10 +55,10 @@ QString ErrorPage::html(const QString &gameName, Reason reason, const QUrl &retr
         const int start = page.indexOf(QLatin1String("{{"), position);
         if (start < 0)
             break;
-        result += page.midRef(position, start - position);
+        result.append(page.constData() + position, start - position);
         bool replaced = false;
         for (const auto &value : values) {
-            if (page.midRef(start, value.first.size()) == value.first) {
+            if (QStringView(page).mid(start).startsWith(value.first)) {
                 result += value.second.toHtmlEscaped();
                 position = start + value.first.size();
                 replaced = true;
@@ -70,6 +70,6 @@ QString ErrorPage::html(const QString &gameName, Reason reason, const QUrl &retr
             position = start + 2;
         }
     }
-    result += page.midRef(position);
+    result.append(page.constData() + position, page.size() - position);
     return result;
 }

@@ -4,6 +4,7 @@
 #include "browser/webpage.h"
 #include "browser/webpopupwindow.h"
 #include "browser/webview.h"
+#include "platform/launcherprofile.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
 #include "texts/interfacetext.h"
@@ -87,7 +88,7 @@ void TabWidget::triggerWebPageAction(QWebEnginePage::WebAction action)
 WebView *TabWidget::createTab(bool makeCurrent)
 {
     auto *view = new WebView;
-    view->setPage(m_pageFactory ? m_pageFactory(view) : new WebPage(QWebEngineProfile::defaultProfile(), view));
+    view->setPage(m_pageFactory ? m_pageFactory(view) : new WebPage(LauncherProfile::profile(), view));
     view->setNewTabHandler([this] { return createTab(true); });
     view->setPopupHandler([view] { return WebPopupWindow::openFor(view); });
     const qreal zoomFactor = QSettings().value(kZoomFactorKey, 1.0).toReal();

@@ -4,6 +4,7 @@
 #include "browser/passworddialogform.h"
 #include "browser/pagepermissions.h"
 #include "platform/systembrowser.h"
+#include "platform/webenginecompat.h"
 #include "siterules/urlinterceptor.h"
 
 #include <QAuthenticator>
@@ -29,6 +30,14 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
             &WebPage::handleProxyAuthenticationRequired);
     connect(this, &QWebEnginePage::linkHovered, this, &WebPage::onLinkHovered);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    connect(this, &QWebEnginePage::certificateError, this, [this](QWebEngineCertificateError error) {
+        if (acceptCertificateError(error))
+            error.acceptCertificate();
+        else
+            error.rejectCertificate();
+    });
+#endif
     PagePermissions::install(this);
 }
 
@@ -74,14 +83,22 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
-bool WebPage::certificateError(const QWebEngineCertificateError &)
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+bool WebPage::certificateError(const QWebEngineCertificateError &error)
+{
+    return acceptCertificateError(error);
+}
+#endif
+
+bool WebPage::acceptCertificateError(const QWebEngineCertificateError &)
 {
     return false;
 }
 
 void WebPage::handleAuthenticationRequired(const QUrl &requestUrl, QAuthenticator *auth)
 {
-    QWidget *mainWindow = view() ? view()->window() : nullptr;
+    QWidget *view = viewOfPage(this);
+    QWidget *mainWindow = view ? view->window() : nullptr;
     QDialog dialog(mainWindow);
     dialog.setModal(true);
 

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QUrl>
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 
 class QAuthenticator;
@@ -33,7 +34,11 @@ public:
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceID) override;
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     bool certificateError(const QWebEngineCertificateError &error) override;
+#endif
+    // Whether to go on despite a certificate error: never.
+    virtual bool acceptCertificateError(const QWebEngineCertificateError &error);
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 
 private slots:

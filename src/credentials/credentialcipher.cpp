@@ -2,8 +2,8 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
-#include <QDateTime>
 #include <QIODevice>
+#include <QRandomGenerator>
 #include <QtDebug>
 
 namespace {
@@ -12,14 +12,7 @@ constexpr int kHashSize = 20;
 constexpr quint64 kMaxDeflateRatio = 1032;
 } // namespace
 
-CredentialCipher::CredentialCipher()
-{
-    // The lead byte only has to differ between runs; qrand is what earlier builds used.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    qsrand(uint(QDateTime::currentMSecsSinceEpoch() & 0xFFFF));
-    QT_WARNING_POP
-}
+CredentialCipher::CredentialCipher() = default;
 
 void CredentialCipher::setKey(quint64 key)
 {
@@ -61,10 +54,8 @@ QByteArray CredentialCipher::encryptBytes(const QByteArray &plaintext)
         integrity = QCryptographicHash::hash(payload, QCryptographicHash::Sha1);
     }
 
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    const char lead = char(qrand() & 0xFF);
-    QT_WARNING_POP
+    // The lead byte only has to differ between seals; readers skip it.
+    const char lead = char(QRandomGenerator::global()->bounded(256));
 
     QByteArray body;
     body.reserve(1 + integrity.size() + payload.size());

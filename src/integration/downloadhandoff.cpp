@@ -2,10 +2,10 @@
 
 #include "browser/webpage.h"
 #include "platform/systembrowser.h"
+#include "platform/webenginecompat.h"
 
 #include <QDebug>
 #include <QUrl>
-#include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 
 void DownloadHandoff::install(QWebEngineProfile *profile)
@@ -33,7 +33,7 @@ bool DownloadHandoff::withinRate()
     return true;
 }
 
-void DownloadHandoff::handleDownloadRequested(QWebEngineDownloadItem *download)
+void DownloadHandoff::handleDownloadRequested(WebEngineDownload *download)
 {
     const QUrl url = download->url();
     // Never accepted: an item left unaccepted is cancelled by the engine, and nothing reaches the disk.

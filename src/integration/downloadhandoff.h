@@ -4,7 +4,8 @@
 #include <QList>
 #include <QObject>
 
-class QWebEngineDownloadItem;
+#include "platform/webenginecompat.h"
+
 class QWebEngineProfile;
 
 // The launcher saves nothing itself: a download that a page starts is cancelled and its web
@@ -24,7 +25,7 @@ public:
 
 private:
     explicit DownloadHandoff(QWebEngineProfile *profile);
-    void handleDownloadRequested(QWebEngineDownloadItem *download);
+    void handleDownloadRequested(WebEngineDownload *download);
     bool withinRate();
 
     QElapsedTimer m_clock;

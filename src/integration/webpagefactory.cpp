@@ -7,6 +7,7 @@
 #include "flashplayer/flashplayerscript.h"
 #include "integration/downloadhandoff.h"
 #include "integration/pagebridge.h"
+#include "platform/launcherprofile.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -68,7 +69,7 @@ const QString kLoginFormScript = QStringLiteral(
 
 WebPage *createWebPage(QWidget *parent, PasswordManager *credentials)
 {
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    QWebEngineProfile *profile = LauncherProfile::profile();
     profile->setHttpUserAgent(QStringLiteral(" VeltrixClient/") + LauncherConfig::instance()->gameConfig.version());
     DownloadHandoff::install(profile);
 
@@ -110,7 +111,7 @@ void insertScript(QWebEngineScriptCollection *scripts, const QString &name, cons
     script.setRunsOnSubFrames(runsOnSubFrames);
 
     // A script inserted twice would run twice per document.
-    const QList<QWebEngineScript> existing = scripts->findScripts(name);
+    const QList<QWebEngineScript> existing = findScripts(*scripts, name);
     if (existing.size() == 1 && existing.first() == script)
         return;
     for (const QWebEngineScript &old : existing)

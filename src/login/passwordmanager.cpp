@@ -6,6 +6,7 @@
 #include "login/passwordeditwindow.h"
 #include "login/passwordwindow.h"
 #include "login/primarypassworddialogs.h"
+#include "platform/webenginecompat.h"
 #include "siterules/gamesite.h"
 #include "texts/interfacetext.h"
 
@@ -323,7 +324,7 @@ void PasswordManager::showLoginMenu(double left, double top, double width)
     // The page gives document coordinates: through its scroll position, zoom and view they
     // become a point on the screen beside the field, wherever the window is.
     QWebEnginePage *page = m_currentPage ? m_currentPage() : nullptr;
-    if (QWidget *view = page ? page->view() : nullptr) {
+    if (QWidget *view = viewOfPage(page)) {
         menu->setKeyTarget(view->focusProxy() ? view->focusProxy() : view);
         const QPointF scroll = page->scrollPosition();
         const qreal zoom = page->zoomFactor();

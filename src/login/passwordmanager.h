@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -14,7 +15,6 @@ class LoginMenuWindow;
 class PasswordWindow;
 class PrimaryPasswordDialogs;
 class QWebEnginePage;
-class QWidget;
 
 // The player's side of the saved logins: the login name menu, the credentials window and the
 // primary-password dialogs, the access rule that decides when to ask for the primary password,

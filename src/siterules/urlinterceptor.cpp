@@ -1,5 +1,6 @@
 #include "siterules/urlinterceptor.h"
 
+#include "platform/launcherprofile.h"
 #include "platform/systembrowser.h"
 
 #include <QDebug>
@@ -128,7 +129,7 @@ void VXRequestInterceptor::install(QObject *parent)
     interceptor->internalPatterns = compile(kInternalPatterns);
     interceptor->externalMatcher = ExternalUrlMatcher(interceptor->externalPatterns);
     instance = interceptor;
-    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(interceptor);
+    LauncherProfile::profile()->setUrlRequestInterceptor(interceptor);
 }
 
 bool VXRequestInterceptor::isExternalUrl(const QUrl &url)

@@ -4,6 +4,7 @@
 #include "login/passwordmanager.h"
 #include "platform/drawingpath.h"
 #include "platform/launcherlog.h"
+#include "platform/launcherprofile.h"
 #include "texts/interfacetext.h"
 #include "tracking/tracking.h"
 #include "window/softwareversions.h"
@@ -106,7 +107,7 @@ QString DiagnosticsReport::screenLines() const
 
 QString DiagnosticsReport::folderLines() const
 {
-    const QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    const QWebEngineProfile *profile = LauncherProfile::profile();
     const LauncherLog *log = LauncherLog::current();
     QString lines;
     lines += QStringLiteral("Settings file: %1\n").arg(QDir::toNativeSeparators(QSettings().fileName()));

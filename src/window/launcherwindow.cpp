@@ -9,6 +9,7 @@
 #include "config/launcherconfig.h"
 #include "login/passwordmanager.h"
 #include "integration/webpagefactory.h"
+#include "platform/launcherprofile.h"
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
@@ -278,7 +279,7 @@ QMenu *LauncherWindow::createSettingsMenu()
 
     m_clearCacheAction = new QAction(interfaceText(TextId::ClearCache), this);
     connect(m_clearCacheAction, &QAction::triggered, this, [this] {
-        QWebEngineProfile::defaultProfile()->clearHttpCache();
+        LauncherProfile::profile()->clearHttpCache();
         QMessageBox box(this);
         box.setText(interfaceText(TextId::CacheCleared));
         prepareDialog(&box, interfaceText(TextId::ClearCache));

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "logcapture.h"
+#include "platform/launcherprofile.h"
 
 #include <QStandardPaths>
 #include <QWebEngineProfile>
@@ -22,11 +23,11 @@ private slots:
 
 void TestWebEngineDefaults::defaultsAreSetAndCachePathLogged()
 {
-    QWebEngineSettings *settings = QWebEngineSettings::defaultSettings();
+    QWebEngineSettings *settings = LauncherProfile::settings();
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, false);
     settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    QWebEngineProfile *profile = LauncherProfile::profile();
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
 
     auto log = std::make_unique<LogCapture>();
@@ -50,7 +51,7 @@ void TestWebEngineDefaults::profileLivesInPrivateFolders()
     QSKIP("File modes are a Unix matter");
 #else
     QVERIFY(protectWebProfileFolders());
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    QWebEngineProfile *profile = LauncherProfile::profile();
     const QList<QPair<QString, QStandardPaths::StandardLocation>> stores = {
         {profile->persistentStoragePath(), QStandardPaths::AppDataLocation},
         {profile->cachePath(), QStandardPaths::CacheLocation}};

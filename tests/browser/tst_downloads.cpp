@@ -2,6 +2,7 @@
 #include "browser/webview.h"
 #include "integration/downloadhandoff.h"
 #include "config/launcherconfig.h"
+#include "platform/launcherprofile.h"
 #include "siterules/urlinterceptor.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
@@ -16,7 +17,6 @@
 #include <QDirIterator>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 #include <memory>
 
@@ -90,7 +90,7 @@ QStringList TestDownloads::filesNamed(const QString &name) const
 {
     QStringList found;
     for (const QString &root : {QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-                                QWebEngineProfile::defaultProfile()->downloadPath()}) {
+                                LauncherProfile::profile()->downloadPath()}) {
         QDirIterator it(root, {name + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             found << it.next();
@@ -119,14 +119,14 @@ void TestDownloads::downloadGoesToTheDoor()
     QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/page"))));
     m_desktop.clear();
 
-    QList<QPointer<QWebEngineDownloadItem>> downloads;
+    QList<QPointer<WebEngineDownload>> downloads;
     QObject context;
-    connect(QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested, &context,
-            [&downloads](QWebEngineDownloadItem *item) { downloads << item; });
+    connect(LauncherProfile::profile(), &QWebEngineProfile::downloadRequested, &context,
+            [&downloads](WebEngineDownload *item) { downloads << item; });
     PageInput::click(view, PageInput::elementCenter(view->page(), link));
     QTRY_COMPARE_WITH_TIMEOUT(downloads.size(), 1, 10000);
     QVERIFY(downloads.first());
-    QTRY_COMPARE(downloads.first()->state(), QWebEngineDownloadItem::DownloadCancelled);
+    QTRY_COMPARE(downloads.first()->state(), WebEngineDownload::DownloadCancelled);
 
     const QStringList opened = m_desktop.openedBeforeSentinel();
     const QStringList expected = handedOver
@@ -155,10 +155,10 @@ void TestDownloads::downloadsWithoutThePlayerRefused()
     LauncherWindow window;
     QVERIFY(showExposed(&window, QSize(800, 600)));
     WebView *view = window.currentTab();
-    QList<QPointer<QWebEngineDownloadItem>> downloads;
+    QList<QPointer<WebEngineDownload>> downloads;
     QObject context;
-    connect(QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested, &context,
-            [&downloads](QWebEngineDownloadItem *item) { downloads << item; });
+    connect(LauncherProfile::profile(), &QWebEngineProfile::downloadRequested, &context,
+            [&downloads](WebEngineDownload *item) { downloads << item; });
     m_desktop.clear();
 
     QUrl address = m_server.url(QStringLiteral("/hidden-downloads"));

@@ -5,6 +5,7 @@
 #include "loopbackhttpserver.h"
 #include "modalanswerer.h"
 #include "pageinput.h"
+#include "platform/launcherprofile.h"
 #include "testsettings.h"
 #include "toplevelwidgets.h"
 #include "tlsloopbackserver.h"
@@ -29,17 +30,17 @@ class RecordingPage : public WebPage
 {
 public:
     RecordingPage(bool acceptCertificates, QObject *parent)
-        : WebPage(QWebEngineProfile::defaultProfile(), parent)
+        : WebPage(LauncherProfile::profile(), parent)
         , m_accept(acceptCertificates)
     {
     }
     int certificateErrors = 0;
 
 protected:
-    bool certificateError(const QWebEngineCertificateError &error) override
+    bool acceptCertificateError(const QWebEngineCertificateError &error) override
     {
         ++certificateErrors;
-        return m_accept ? true : WebPage::certificateError(error);
+        return m_accept ? true : WebPage::acceptCertificateError(error);
     }
 
 private:
@@ -79,7 +80,7 @@ void TestWebPage::initTestCase()
 void TestWebPage::init()
 {
     m_view = std::make_unique<WebView>();
-    m_view->setPage(new WebPage(QWebEngineProfile::defaultProfile(), m_view.get()));
+    m_view->setPage(new WebPage(LauncherProfile::profile(), m_view.get()));
     QVERIFY(showExposed(m_view.get(), QSize(640, 480)));
     m_server.clearRequests();
 }
@@ -254,7 +255,7 @@ void TestWebPage::consoleMessagesAreDropped()
     QCOMPARE(log->texts().filter(QStringLiteral("console-marker")), QStringList());
 
     // Control: the engine's own handling would have logged them.
-    QWebEnginePage plain(QWebEngineProfile::defaultProfile());
+    QWebEnginePage plain(LauncherProfile::profile());
     log.reset();  // one capture at a time
     log = std::make_unique<LogCapture>();
     QVERIFY(PageInput::load(&plain, m_server.url(QStringLiteral("/console")), 10000));

@@ -6,6 +6,8 @@
 #include "demosite.h"
 #include "pageinput.h"
 #include "integration/pagebridge.h"
+#include "platform/launcherprofile.h"
+#include "platform/webenginecompat.h"
 #include "siterules/urlinterceptor.h"
 #include "integration/webpagefactory.h"
 #include "modalanswerer.h"
@@ -109,7 +111,7 @@ void TestPageIntegration::userAgent()
     QVERIFY(load(m_site->url(QStringLiteral("/"))));
     const QString expected = QStringLiteral(" VeltrixClient/") + LauncherConfig::instance()->gameConfig.version();
     // Qt's profile trims the leading blank away; what reaches the page and the network is the token.
-    QCOMPARE(QWebEngineProfile::defaultProfile()->httpUserAgent(), expected.trimmed());
+    QCOMPARE(LauncherProfile::profile()->httpUserAgent(), expected.trimmed());
     QCOMPARE(PageInput::evaluate(page(), QStringLiteral("navigator.userAgent")).toString(), expected.trimmed());
 
     const QList<LoopbackHttpServer::Request> requests = m_site->requestsTo(QStringLiteral("/"));
@@ -122,7 +124,7 @@ void TestPageIntegration::channelScriptLoading()
 {
     const QString client = loadWebChannelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     QVERIFY(client.contains(QLatin1String("QWebChannel = function")));
-    QCOMPARE(page()->scripts().findScripts(QStringLiteral("qwebchannel.js")).first().sourceCode(), client);
+    QCOMPARE(findScripts(page()->scripts(), QStringLiteral("qwebchannel.js")).first().sourceCode(), client);
 
     const QString missing = QStringLiteral(":/nowhere/qwebchannel.js");
     ModalAnswerer answer([](QWidget *box) { ModalAnswerer::rejectDialog(box); });
@@ -175,9 +177,9 @@ void TestPageIntegration::scriptsRunOncePerDocument()
     for (QWebEnginePage *made : {page(), more.page()}) {
         QCOMPARE(made->scripts().count(), names.size());
         for (const QString &name : names)
-            QCOMPARE(made->scripts().findScripts(name).size(), 1);
+            QCOMPARE(findScripts(made->scripts(), name).size(), 1);
     }
-    QCOMPARE(QWebEngineProfile::defaultProfile()->scripts()->count(), 0);
+    QCOMPARE(LauncherProfile::profile()->scripts()->count(), 0);
 
     const QUrl counter = m_site->url(QStringLiteral("/fixtures/counter.html"));
     for (int load = 0; load < 2; ++load) {

@@ -32,7 +32,12 @@ echo "built $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB)"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libc6 libqt5core5a libqt5webenginewidgets5; do
+qt_major=$(sed -n 's/^LAUNCHER_QT_MAJOR_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+case "${qt_major:-5}" in
+    6) qt_libraries="libqt6core6 libqt6webenginewidgets6" ;;
+    *) qt_libraries="libqt5core5a libqt5webenginewidgets5" ;;
+esac
+for library in libc6 $qt_libraries; do
     grep -q "\b$library\b" <<<"$depends" || fail "$library missing from the computed dependencies"
 done
 

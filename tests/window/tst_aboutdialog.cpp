@@ -5,6 +5,7 @@
 #include "login/passwordmanager.h"
 #include "platform/drawingpath.h"
 #include "platform/launcherlog.h"
+#include "platform/launcherprofile.h"
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
@@ -198,7 +199,7 @@ void TestAboutDialog::aboutEntryOpensTheAboutBox()
     // The engine's real version, not the launcher's user agent.
     const QString chromium = SoftwareVersions::chromium();
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(chromium).hasMatch(), qPrintable(chromium));
-    QVERIFY(!QWebEngineProfile::defaultProfile()->httpUserAgent().contains(chromium));
+    QVERIFY(!LauncherProfile::profile()->httpUserAgent().contains(chromium));
     QVERIFY(text.contains(QLatin1String("Chromium ") + chromium));
     if (FlashPlayerFiles::isAvailable()) {
         QVERIFY(text.contains(QLatin1String("Flash player: Ruffle ") + FlashPlayerFiles::version()));
@@ -307,7 +308,7 @@ void TestAboutDialog::diagnosticsHoldVersionsFoldersAndLogButNoSecret()
         QVERIFY2(report.contains(line), qPrintable(line));
     }
     // Where the state lives.
-    const QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    const QWebEngineProfile *profile = LauncherProfile::profile();
     QVERIFY(report.contains(QStringLiteral("Settings file: ") + shown(QSettings().fileName())));
     QVERIFY(report.contains(QStringLiteral("Profile folder: ") + shown(profile->persistentStoragePath())));
     QVERIFY(report.contains(QStringLiteral("Cache folder: ") + shown(profile->cachePath())));
