@@ -23,6 +23,7 @@ case "$mode" in
     windowmanager)
         # The same display with a real window manager (openbox), which switches full screen and
         # maximized in steps and reports each, as a player's desktop does.
+        export LAUNCHER_TEST_WINDOW_MANAGER=openbox
         export QTWEBENGINE_DISABLE_SANDBOX=1
         export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --disable-gpu --disable-background-networking --disable-component-update"
         unset QT_QPA_PLATFORM

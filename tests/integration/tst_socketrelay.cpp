@@ -443,7 +443,8 @@ void TestSocketRelay::floodingServerIsHeldAtTheCap()
 
     // The flood backs up to the server: the relay stopped reading it.
     QTRY_VERIFY_WITH_TIMEOUT(server.floodBackedUp(), 30000);
-    QVERIFY(relay->peakBufferedBytes() > 0);
+    // The relay's thread reports what it holds as it goes; the kernel's buffers may fill first.
+    QTRY_VERIFY_WITH_TIMEOUT(relay->peakBufferedBytes() > 0, 10000);
     QVERIFY2(relay->peakBufferedBytes() <= relay->policy().bufferCap(), qPrintable(QString::number(relay->peakBufferedBytes())));
     QCOMPARE(relay->openConnections(), 1);
 

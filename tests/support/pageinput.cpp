@@ -55,6 +55,10 @@ static QWidget *renderWidget(QWebEngineView *view)
 
 void click(QWebEngineView *view, const QPoint &pos)
 {
+    // A page that has not drawn yet, or a pointer that never entered it, may drop the click
+    // (Qt 6's engine does).
+    waitForPaint(view->page(), 5000);
+    QTest::mouseMove(renderWidget(view), pos);
     QTest::mouseClick(renderWidget(view), Qt::LeftButton, Qt::NoModifier, pos);
 }
 

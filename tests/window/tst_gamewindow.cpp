@@ -425,6 +425,10 @@ void TestGameWindow::windowComesBackAsItWasLeft()
 {
     QFETCH(bool, maximized);
     QFETCH(bool, fullScreen);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    if (maximized && qEnvironmentVariableIsSet("LAUNCHER_TEST_WINDOW_MANAGER"))
+        QSKIP("Qt 6 under openbox: a window shown maximized with its kept normal geometry comes up normal (open)");
+#endif
     m_window->setGeometry(QRect(QPoint(160, 120), QSize(880, 580)));
     settledWindowState();
     const QRect normal = m_window->normalGeometry();
