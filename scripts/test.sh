@@ -30,12 +30,10 @@ cmake -S "$root" -B "$build_noflash" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHE
 cmake --build "$build_noflash" -j "$(nproc)"
 (cd "$build_noflash" && ctest --output-on-failure --timeout 600 -j "$(nproc)" -LE package "$@") || status=1
 
-# Qt 6: the unit and web engine tests. Installing and packaging go through the same rules as the
-# Qt 5 build's, which its install and package tests have checked (scripts/package.sh makes a
-# package from either).
+# Qt 6, which the Debian package is built against: the whole suite, installing and packaging too.
 echo "=== against Qt 6 ($build_qt6)"
 cmake -S "$root" -B "$build_qt6" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_BUILD_TESTS=ON \
       -DLAUNCHER_QT_MAJOR_VERSION=6 "${launcher[@]}"
 cmake --build "$build_qt6" -j "$(nproc)"
-(cd "$build_qt6" && ctest --output-on-failure --timeout 600 -j "$(nproc)" -L "unit|webengine" "$@") || status=1
+(cd "$build_qt6" && ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@") || status=1
 exit $status
