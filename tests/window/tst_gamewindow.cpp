@@ -530,6 +530,10 @@ void TestGameWindow::minimizeKeepsTheWindowsState_data()
 void TestGameWindow::minimizeKeepsTheWindowsState()
 {
     QFETCH(bool, maximized);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    if (maximized && qEnvironmentVariableIsSet("LAUNCHER_TEST_WINDOW_MANAGER"))
+        QSKIP("Qt 6 under openbox: a maximized window that is minimized sometimes reports itself normal (open)");
+#endif
     if (maximized)
         m_window->showMaximized();
     QCOMPARE(settledWindowState().testFlag(Qt::WindowMaximized), maximized);
