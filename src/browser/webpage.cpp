@@ -61,14 +61,14 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, cons
         const int css = text.indexOf(QLatin1String(" color:"), styles);
         text = text.left(css < 0 ? text.size() : css).remove(QLatin1String("%c"));
     }
+    const bool flagged = text.startsWith(QLatin1String("ERROR")) || text.startsWith(QLatin1String("WARN"));
+    if (level == InfoMessageLevel && !flagged)
+        return;
     // A WebSocket address on the player's own machine is the launcher's socket relay, whose first
     // path segment is its key: the engine's own messages about such a socket name the address.
     static const QRegularExpression loopbackSocket(
         QStringLiteral("(wss?://(?:127\\.0\\.0\\.1|localhost|\\[::1\\])(?::\\d+)?/)[^/\\s'\"]+"));
     text.replace(loopbackSocket, QStringLiteral("\\1(key)"));
-    const bool flagged = text.startsWith(QLatin1String("ERROR")) || text.startsWith(QLatin1String("WARN"));
-    if (level == InfoMessageLevel && !flagged)
-        return;
     qWarning().noquote() << m_consoleLogLabel << text.left(500) << QStringLiteral("(%1:%2)").arg(sourceID).arg(lineNumber);
 }
 
