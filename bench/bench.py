@@ -185,6 +185,21 @@ class Run:
             shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def process_stats():
+    """(pid, fields of /proc/<pid>/stat after the command name) of every process there is.
+
+    fields[0] is the state, [1] the parent, [2] the process group, [11] and [12] user and system
+    time in clock ticks."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                yield int(entry), f.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=20)
 

@@ -94,16 +94,9 @@ CANVAS_PAGE = """<!DOCTYPE html>
 def tree_cpu_seconds(root_pid):
     """User and system CPU time of a process and all its descendants (s)."""
     parents, times = {}, {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except (OSError, IndexError):
-            continue
-        parents[int(entry)] = int(fields[1])
-        times[int(entry)] = (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+    for pid, fields in bench.process_stats():
+        parents[pid] = int(fields[1])
+        times[pid] = (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
     total = 0.0
     for pid, cpu in times.items():
         walk = pid

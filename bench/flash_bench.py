@@ -191,20 +191,16 @@ def process_tree_hwm(root_pid):
     Render processes are forked by a zygote (a child of the program) and keep the zygote's
     command line, so they are told by their parent: the program's grandchildren in its group."""
     procs = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
+    for pid, fields in bench.process_stats():
+        if int(fields[2]) != root_pid:
             continue
         try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            if int(fields[2]) != root_pid:
-                continue
-            with open("/proc/%s/status" % entry) as f:
+            with open("/proc/%d/status" % pid) as f:
                 hwm = next((int(line.split()[1]) for line in f if line.startswith("VmHWM:")), None)
         except (OSError, IndexError, ValueError):
             continue
         if hwm is not None:
-            procs[int(entry)] = (int(fields[1]), hwm)
+            procs[pid] = (int(fields[1]), hwm)
     own = procs.get(root_pid, (0, None))[1]
     renderers = sum(hwm for pid, (ppid, hwm) in procs.items() if ppid != root_pid and ppid in procs)
     return own, (own or 0) + renderers
