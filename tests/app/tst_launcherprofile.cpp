@@ -62,12 +62,8 @@ void TestLauncherProfile::cookiesSurviveARestart()
         if (!child.waitForStarted(10000))
             return false;
         // The server answers from this event loop while the child runs.
-        QElapsedTimer clock;
-        clock.start();
-        while (child.state() != QProcess::NotRunning && clock.elapsed() < 90000)
-            QTest::qWait(50);
-        return child.state() == QProcess::NotRunning && child.exitStatus() == QProcess::NormalExit
-            && child.exitCode() == 0;
+        return QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 90000)
+            && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     };
 
     QVERIFY(runChild(QStringLiteral("set"), QStringLiteral("/set")));
