@@ -298,6 +298,9 @@ void TestPageIntegration::foreignHostGetsNothing()
     }
     LoginMenuWindow *menu = store->loginMenu();
     menu->hide();
+    // Counted when opened rather than read as visible afterwards: Qt 6 closes popups whenever the
+    // application goes inactive, which a display without a window manager reports at random.
+    QSignalSpy opened(menu, &QMenu::aboutToShow);
 
     QVERIFY(load(m_site->url(QStringLiteral("/start.html?action=internalStart"), host)));
     QVERIFY(PageInput::waitForBridge(page()));
@@ -323,7 +326,9 @@ void TestPageIntegration::foreignHostGetsNothing()
     QCOMPARE(store->store()->rememberCredentials(), !trusted);
     QCOMPARE(store->session()->isLoginSavePending(), false);
     // The menu opened for the trusted page only, and was hidden again by the remember-me box.
+    QCOMPARE(opened.count(), trusted ? 1 : 0);
     QVERIFY(!menu->isVisible());
+    opened.clear();
 
     // With remembering on, the trusted page's login is armed for saving; the other is dropped.
     store->store()->setRememberCredentials(true);
@@ -332,7 +337,7 @@ void TestPageIntegration::foreignHostGetsNothing()
                                               "jshelper.getLoginUsername({left: 10, top: 10}, 100);"));
     QVERIFY(PageInput::flushBridgeCalls(page()));
     QCOMPARE(store->session()->isLoginSavePending(), trusted);
-    QCOMPARE(menu->isVisible(), trusted);
+    QCOMPARE(opened.count(), trusted ? 1 : 0);
     QCOMPARE(store->store()->logins().size(), 1);
 
     store->session()->dropPendingLogin();
