@@ -22,6 +22,7 @@
 #include "window/servertable.h"
 #include "window/usagestatisticsaction.h"
 #include "window/windowplacement.h"
+#include "window/windowstatekeeper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +64,7 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
 {
     setToolButtonStyle(Qt::ToolButtonFollowStyle);
     setAttribute(Qt::WA_DeleteOnClose, true);
+    new WindowStateKeeper(this);
     m_fullScreenMode = new FullScreenMode(this, m_tabWidget->tabBar());
     connect(m_fullScreenMode, &FullScreenMode::left, m_tabWidget, &TabWidget::exitPageFullScreen);
     connect(m_fullScreenMode, &FullScreenMode::left, this, [this] {

@@ -425,10 +425,6 @@ void TestGameWindow::windowComesBackAsItWasLeft()
 {
     QFETCH(bool, maximized);
     QFETCH(bool, fullScreen);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    if (maximized && qEnvironmentVariableIsSet("LAUNCHER_TEST_WINDOW_MANAGER"))
-        QSKIP("Qt 6 under openbox: a window shown maximized with its kept normal geometry comes up normal (open)");
-#endif
     m_window->setGeometry(QRect(QPoint(160, 120), QSize(880, 580)));
     settledWindowState();
     const QRect normal = m_window->normalGeometry();
@@ -530,10 +526,6 @@ void TestGameWindow::minimizeKeepsTheWindowsState_data()
 void TestGameWindow::minimizeKeepsTheWindowsState()
 {
     QFETCH(bool, maximized);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    if (maximized && qEnvironmentVariableIsSet("LAUNCHER_TEST_WINDOW_MANAGER"))
-        QSKIP("Qt 6 under openbox: a maximized window that is minimized sometimes reports itself normal (open)");
-#endif
     if (maximized)
         m_window->showMaximized();
     QCOMPARE(settledWindowState().testFlag(Qt::WindowMaximized), maximized);
