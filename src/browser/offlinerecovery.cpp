@@ -32,6 +32,9 @@ OfflineRecovery::OfflineRecovery(QWebEngineView *view)
     , m_view(view)
 {
     m_retryTimer.setSingleShot(true);
+    // The page counts down from the timer's remaining time: a coarse timer may end up to 5 % late,
+    // which showed a 2 s wait as "3 s".
+    m_retryTimer.setTimerType(Qt::PreciseTimer);
     m_probeTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &OfflineRecovery::probe);
     m_countdownTimer.setInterval(1000);

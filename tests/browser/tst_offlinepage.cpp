@@ -203,9 +203,6 @@ int TestOfflinePage::countdownSeconds(QWebEnginePage *page)
 
 void TestOfflinePage::pageCountsDownToTheNextTry()
 {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    QSKIP("Qt 6: the first countdown of 3 s or more shows only after about 20 s (open)");
-#endif
     LauncherWindow window;
     QVERIFY(showExposed(&window, QSize(900, 600)));
     WebView *view = window.currentTab();
@@ -217,9 +214,13 @@ void TestOfflinePage::pageCountsDownToTheNextTry()
     QTRY_VERIFY(PageInput::evaluate(view->page(), QStringLiteral("String(!!document.getElementById('countdown'))")).toString()
                 == QLatin1String("true"));
 
+    // The first wait shows as what it is, never more.
+    const int shownFirst = countdownSeconds(view->page());
+    QVERIFY2(shownFirst >= 0 && shownFirst <= OfflineRecovery::FirstRetryMs / 1000, qPrintable(QString::number(shownFirst)));
+
     // After a failed try the page names the wait, as the launcher keeps it.
-    QTRY_VERIFY_WITH_TIMEOUT(countdownSeconds(view->page()) >= 3, 20000);
-    const int first = countdownSeconds(view->page());
+    int first = -1;
+    QVERIFY(QTest::qWaitFor([&] { return (first = countdownSeconds(view->page())) >= 3; }, 20000));
     const int kept = recovery->secondsToNextTry();
     QVERIFY2(qAbs(first - kept) <= 1, qPrintable(QStringLiteral("page %1 s, launcher %2 s").arg(first).arg(kept)));
     // A second later it shows less, and it never shows more than the wait before the next try.
