@@ -151,10 +151,6 @@ void TestDownloads::downloadsWithoutThePlayerRefused()
 {
     QFETCH(QString, start);
     QFETCH(int, handedOver);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    if (start.isEmpty())
-        QSKIP("Qt 6: the hidden frames that a click starts bring no download request at all (open)");
-#endif
 
     LauncherWindow window;
     QVERIFY(showExposed(&window, QSize(800, 600)));

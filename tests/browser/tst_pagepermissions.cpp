@@ -106,17 +106,6 @@ void TestPagePermissions::requestsAnsweredAtOnce()
                                           + QStringLiteral("[0]")));
     PageInput::click(view, PageInput::elementCenter(view->page(), QStringLiteral("#area")));
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    // Qt 6's engine tells the page nothing of a refused lock; it only never gets one.
-    if (expected == QLatin1String("lock refused")) {
-        QTRY_COMPARE(asked.size(), 1);
-        QTest::qWait(500);
-        QVERIFY(PageInput::evaluate(view->page(), QStringLiteral("String(window.outcome)")).toString() != QLatin1String("locked"));
-        QCOMPARE(PageInput::evaluate(view->page(), QStringLiteral("String(!!document.pointerLockElement)")).toString(),
-                 QStringLiteral("false"));
-        return;
-    }
-#endif
     QTRY_COMPARE_WITH_TIMEOUT(PageInput::evaluate(view->page(), QStringLiteral("String(window.outcome)")).toString(),
                               expected, 10000);
     QList<int> features;

@@ -59,6 +59,8 @@ void click(QWebEngineView *view, const QPoint &pos)
     // (Qt 6's engine does).
     waitForPaint(view->page(), 5000);
     QTest::mouseMove(renderWidget(view), pos);
+    // The page takes the press only once it has seen the pointer arrive.
+    waitForPaint(view->page(), 5000);
     QTest::mouseClick(renderWidget(view), Qt::LeftButton, Qt::NoModifier, pos);
 }
 
