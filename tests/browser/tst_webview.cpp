@@ -304,8 +304,9 @@ void TestWebView::pageAfterCrashGetsBridgeAndScripts()
     QFETCH(QString, answer);
     QFETCH(QString, then);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    QSKIP("Qt 6: after a render process crash the page's channel is handed again on each load, and "
-          "still a later document of the page sometimes goes without it on a busy machine (open)");
+    QSKIP("Qt 6: once a render process has crashed, the first document of a page made afterwards "
+          "sometimes runs without the page's scripts (the channel's transport is there, qwebchannel.js "
+          "and the launcher's scripts are not) (open)");
 #endif
     WebView *view = m_window->currentTab();
     QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/crash"))));
