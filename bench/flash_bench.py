@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Side-by-side Flash measurements, run by scripts/bench.sh under one xvfb-run.
 
-  flash       A = launcher_demo, B = Debian's chromium: time from the navigation's start to a
+  flash       A = launcher_demo (and, with --bin-qt6, its Qt 6 build, in turn within each round),
+              B = Debian's chromium: time from the navigation's start to a
               movie's first frame, on a first visit and on a repeat visit of the same page in the
               same process. The page embeds a `colours --signal firstFrame` movie; its
               firstFrame() beacons performance.now() and then loads the page again (?visit=2).
@@ -225,6 +226,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", required=True, help="folder with launcher_demo and flashplayer/")
     parser.add_argument("--bin-noflash", help="folder with launcher_demo built without the player (flash-cost)")
+    parser.add_argument("--bin-qt6", help="folder with launcher_demo built against Qt 6 (flash: measured as well)")
     parser.add_argument("--port", type=int, required=True, help="the demo launchers' GameURL port")
     parser.add_argument("--pairs", type=int, default=10)
     parser.add_argument("--chromium", default="/usr/bin/chromium")
@@ -254,29 +256,34 @@ def main():
             return chromium_argv(args.chromium, profile, url, gpu)
 
         print("chromium: %s" % " ".join(chromium_argv(args.chromium, "<fresh folder>", url, gpu)))
-        measure_flash(site, launcher, False)
-        measure_flash(site, chromium, True)
-        first_a, first_b, again_a, again_b = [], [], [], []
+        # Each launcher build against chromium, all of them in turn within every round.
+        sides = [("launcher_demo", launcher, False)]
+        if args.bin_qt6:
+            sides.append(("launcher_demo (Qt 6)", [os.path.join(args.bin_qt6, "launcher_demo")], False))
+        sides.append(("chromium", chromium, True))
+        for _, argv, site_player in sides:
+            measure_flash(site, argv, site_player)
+        first = {name: [] for name, _, _ in sides}
+        again = {name: [] for name, _, _ in sides}
         seen = {}
         for i in range(args.pairs):
-            one, two = measure_flash(site, launcher, False)
-            first_a.append(one["ms"] / 1000.0)
-            again_a.append(two["ms"] / 1000.0)
-            seen["launcher_demo"] = one["renderer"]
-            one, two = measure_flash(site, chromium, True)
-            first_b.append(one["ms"] / 1000.0)
-            again_b.append(two["ms"] / 1000.0)
-            seen["chromium"] = one["renderer"]
-            print("  pair %2d: first visit %.3f s / %.3f s, repeat visit %.3f s / %.3f s"
-                  % (i + 1, first_a[-1], first_b[-1], again_a[-1], again_b[-1]))
+            for name, argv, site_player in sides:
+                one, two = measure_flash(site, argv, site_player)
+                first[name].append(one["ms"] / 1000.0)
+                again[name].append(two["ms"] / 1000.0)
+                seen[name] = one["renderer"]
+            print("  round %2d: first visit %s; repeat visit %s"
+                  % (i + 1, " / ".join("%.3f s" % first[n][-1] for n, _, _ in sides),
+                     " / ".join("%.3f s" % again[n][-1] for n, _, _ in sides)))
             sys.stdout.flush()
             while profiles:
                 shutil.rmtree(profiles.pop(), ignore_errors=True)
         print("  WebGL renderer seen by the page: %s" % ", ".join("%s: %s" % kv for kv in seen.items()))
-        bench.report("Flash, first visit: navigation start to the movie's first frame (s)",
-                     "launcher_demo", "chromium + site's Ruffle", first_a, first_b, "s")
-        bench.report("Flash, repeat visit (same process): navigation start to first frame (s)",
-                     "launcher_demo", "chromium + site's Ruffle", again_a, again_b, "s")
+        for name, _, _ in sides[:-1]:
+            bench.report("Flash, first visit: navigation start to the movie's first frame (s)",
+                         name, "chromium + site's Ruffle", first[name], first["chromium"], "s")
+            bench.report("Flash, repeat visit (same process): navigation start to first frame (s)",
+                         name, "chromium + site's Ruffle", again[name], again["chromium"], "s")
 
     if "flash-cost" in args.what:
         if not args.bin_noflash:

@@ -9,7 +9,7 @@
 # server does not meet a demo started by scripts/run.sh; flash-cost also builds the launcher
 # without the Flash player in $BUILD_DIR-noflash. engine also builds the launcher against Qt 6 in
 # $BUILD_DIR-qt6 and runs both builds on each drawing path against Debian's chromium (a 2D canvas
-# page, a Flash movie, start-up). Results: stdout and
+# page, a Flash movie, start-up); flash measures that Qt 6 build too. Results: stdout and
 # $BUILD_DIR/bench-results.txt.
 # Figures are A/B ratios of interleaved runs: a busy machine slows both sides alike.
 set -euo pipefail
@@ -35,7 +35,7 @@ case " ${what[*]} " in *" flash-cost "*)
     cmake --build "$noflash" -j "$(nproc)" --target launcher_demo launcher_translations ;;
 esac
 qt6="$build-qt6"
-case " ${what[*]} " in *" engine "*)
+case " ${what[*]} " in *" engine "*|*" flash "*)
     cmake -S "$root" -B "$qt6" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_QT_MAJOR_VERSION=6 >/dev/null
     cmake --build "$qt6" -j "$(nproc)" --target launcher_demo launcher_translations ;;
 esac
@@ -66,7 +66,7 @@ for w in $WHAT; do
     case "$w" in flash|flash-cost) flash+=("$w") ;; esac
 done
 if [ ${#flash[@]} -gt 0 ]; then
-    python3 "$ROOT/bench/flash_bench.py" --bin "$BIN" --bin-noflash "$BIN_NOFLASH" --port "$PORT" --pairs "$PAIRS" "${flash[@]}"
+    python3 "$ROOT/bench/flash_bench.py" --bin "$BIN" --bin-noflash "$BIN_NOFLASH" --bin-qt6 "$BIN_QT6" --port "$PORT" --pairs "$PAIRS" "${flash[@]}"
 fi
 case " $WHAT " in *" engine "*)
     echo; echo "the engine: the Qt 5 and Qt 6 builds on each drawing path against chromium (2D canvas, Flash, start-up)"
