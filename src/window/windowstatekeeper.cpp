@@ -1,5 +1,7 @@
 #include "window/windowstatekeeper.h"
 
+#include "window/fullscreenmode.h"
+
 #include <QEvent>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
@@ -15,7 +17,9 @@ WindowStateKeeper::WindowStateKeeper(QWidget *window)
     , m_window(window)
 {
     m_settle.setSingleShot(true);
-    m_settle.setInterval(SettleMs);
+    // A state reported on the way to minimized lasts a few milliseconds; the window counts as back
+    // from minimized once it has stayed so as long as a window manager's steps take.
+    m_settle.setInterval(FullScreenMode::SettleMs);
     connect(&m_settle, &QTimer::timeout, this, &WindowStateKeeper::followSettledState);
     window->installEventFilter(this);
 }

@@ -21,9 +21,6 @@ public:
 
     // How long after the new native window its reported state still counts as its first.
     static constexpr int FirstReportMs = 2000;
-    // A state reported on the way to minimized lasts a few milliseconds; the window counts as
-    // back from minimized once it has stayed so this long.
-    static constexpr int SettleMs = 400;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
