@@ -48,6 +48,19 @@ bool WebPage::takeUserGesture(qint64 withinMs)
     return recent;
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+void WebPage::triggerAction(WebAction action, bool checked)
+{
+    // A discarded page is made active before it navigates: left discarded, it would load where the
+    // engine neither draws it nor runs the launcher's calls into it. Made active, it comes back with
+    // its last document, from the cache where it can, so a reload afterwards asks the server.
+    const bool navigates = action == Back || action == Forward || action == Reload || action == ReloadAndBypassCache;
+    if (navigates && lifecycleState() == LifecycleState::Discarded)
+        setLifecycleState(LifecycleState::Active);
+    QWebEnginePage::triggerAction(action, checked);
+}
+#endif
+
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                        const QString &sourceID)
 {

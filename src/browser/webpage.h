@@ -31,6 +31,10 @@ public:
     // one click lets the page do one thing that needs the player.
     bool takeUserGesture(qint64 withinMs);
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    void triggerAction(WebAction action, bool checked = false) override;
+#endif
+
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceID) override;

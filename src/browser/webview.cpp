@@ -46,9 +46,11 @@ WebView::WebView(QWidget *parent)
     m_wheelZoomWatch.setInterval(WheelZoomPollMs);
     connect(&m_wheelZoomWatch, &QTimer::timeout, this, &WebView::checkWheelZoom);
 
+    // The engine is still inside its report of the dead process: the page is handled, and the
+    // player asked, once the report is over.
     connect(this, &QWebEngineView::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-                handleRenderProcessTerminated(status, exitCode);
+                QTimer::singleShot(0, this, [this, status, exitCode] { handleRenderProcessTerminated(status, exitCode); });
             });
 }
 
@@ -64,6 +66,9 @@ bool WebView::isWebActionEnabled(QWebEnginePage::WebAction action) const
 
 void WebView::handleRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    discardCrashedContents();
+#endif
     QString title;
     switch (status) {
     case QWebEnginePage::NormalTerminationStatus:
@@ -84,8 +89,33 @@ void WebView::handleRenderProcessTerminated(QWebEnginePage::RenderProcessTermina
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, window());
     prepareDialog(&box, title);
     if (box.exec() == QMessageBox::Yes)
-        QTimer::singleShot(0, this, [this] { reload(); });
+        reload();
 }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+void WebView::discardCrashedContents()
+{
+    // Qt 6 keeps the script channel of a crashed frame once the page loads again over it, and a
+    // frame made later in the same place, in any page, then gets none of its page's scripts. A
+    // discarded page loads again in new contents, with its history, scripts and web channel, and
+    // shows again as the view does.
+    page()->setVisible(false);
+    page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+    if (page()->lifecycleState() != QWebEnginePage::LifecycleState::Discarded)
+        page()->setVisible(isVisible());  // refused, for example while developer tools are open
+}
+
+void WebView::showEvent(QShowEvent *event)
+{
+    // Showing a page makes it active, which loads a discarded one again: a crashed page that the
+    // player chose not to reload stays as it is until the player navigates.
+    if (page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded) {
+        QWidget::showEvent(event);
+        return;
+    }
+    QWebEngineView::showEvent(event);
+}
+#endif
 
 bool WebView::event(QEvent *event)
 {

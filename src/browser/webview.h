@@ -40,6 +40,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType type) override;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    void showEvent(QShowEvent *event) override;
+#endif
 
 private slots:
     void onPageActionChanged();
@@ -55,6 +58,9 @@ private:
         QWebEnginePage::Stop,    QWebEnginePage::Copy, QWebEnginePage::Paste};
 
     void handleRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    void discardCrashedContents();
+#endif
     void watchWheelZoom();
     void checkWheelZoom();
     void addPageAction(QMenu *menu, QWebEnginePage::WebAction webAction);

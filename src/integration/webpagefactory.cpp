@@ -94,19 +94,6 @@ WebPage *createWebPage(QWidget *parent, PasswordManager *credentials)
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     auto *channel = new QWebChannel(page);
     page->setWebChannel(channel);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    // Once its render process has crashed, Qt 6 does not reliably hand the channel to the
-    // documents of the page's later render processes: from then on each load hands it again.
-    QObject::connect(
-        page, &QWebEnginePage::renderProcessTerminated, channel,
-        [page, channel] {
-            QObject::connect(page, &QWebEnginePage::loadStarted, channel, [page, channel] {
-                page->setWebChannel(nullptr);
-                page->setWebChannel(channel);
-            });
-        },
-        Qt::SingleShotConnection);
-#endif
     // Each page gets its own bridge that knows which page calls it, so that only the game's
     // own site can reach the saved logins.
     channel->registerObject(kBridgeName, new PageBridge(page, credentials, page));

@@ -285,8 +285,15 @@ void TestWebView::renderProcessCrashAsksToReload()
                                       + QStringLiteral(". Do you want to reload the page ?"));
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(QStringLiteral("/crash")).size(), reloads, 10000);
     if (!reloads) {
+        // Nor when the player looks at another tab and comes back.
+        QSignalSpy loadStarted(view, &QWebEngineView::loadStarted);
+        m_window->tabWidget()->createTab(true);
+        QTRY_VERIFY(!view->isVisible());
+        m_window->tabWidget()->setCurrentWidget(view);
+        QTRY_VERIFY(view->isVisible());
         QTest::qWait(300);
         QCOMPARE(m_server.requestsTo(QStringLiteral("/crash")).size(), 0);
+        QCOMPARE(loadStarted.size(), 0);
     }
 }
 
@@ -297,18 +304,15 @@ void TestWebView::pageAfterCrashGetsBridgeAndScripts_data()
     QTest::newRow("yes reloads") << "Yes" << "";
     QTest::newRow("no, then reload") << "No" << "reload";
     QTest::newRow("no, then another address") << "No" << "load";
+    QTest::newRow("no, then back") << "No" << "back";
 }
 
 void TestWebView::pageAfterCrashGetsBridgeAndScripts()
 {
     QFETCH(QString, answer);
     QFETCH(QString, then);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    QSKIP("Qt 6: once a render process has crashed, the first document of a page made afterwards "
-          "sometimes runs without the page's scripts (the channel's transport is there, qwebchannel.js "
-          "and the launcher's scripts are not) (open)");
-#endif
     WebView *view = m_window->currentTab();
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/before"))));
     QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/crash"))));
     QVERIFY(PageInput::waitForBridge(view->page()));
     const qint64 pid = view->page()->renderProcessPid();
@@ -323,10 +327,20 @@ void TestWebView::pageAfterCrashGetsBridgeAndScripts()
         view->triggerPageAction(QWebEnginePage::Reload);
     else if (then == QLatin1String("load"))
         view->setUrl(m_server.url(QStringLiteral("/after")));
-    const QString path = then == QLatin1String("load") ? QStringLiteral("/after") : QStringLiteral("/crash");
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(path).size(), 1, 10000);
+    else if (then == QLatin1String("back"))
+        view->triggerPageAction(QWebEnginePage::Back);
+    const QString path = then == QLatin1String("load") ? QStringLiteral("/after")
+        : then == QLatin1String("back")                ? QStringLiteral("/before")
+                                                       : QStringLiteral("/crash");
+    // Going back may take the page from the cache.
+    if (then != QLatin1String("back"))
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(path).size(), 1, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.constLast().at(0).toBool(), 10000);
     QCOMPARE(view->title(), QStringLiteral("Page ") + path);
+    QCOMPARE(view->url(), m_server.url(path));
+    // Shown as before: a page the engine thinks hidden would not draw.
+    QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("document.visibilityState")).toString(),
+             QStringLiteral("visible"));
 
     // The new render process gets what a new page gets: the channel with the bridge, which
     // answers, and the launcher's scripts.
@@ -334,6 +348,15 @@ void TestWebView::pageAfterCrashGetsBridgeAndScripts()
     QVERIFY(PageInput::waitForBridge(view->page()));
     QVERIFY(PageInput::flushBridgeCalls(view->page()));
     QCOMPARE(PageInput::answerOf(view->page(), QStringLiteral("typeof clientJSHook")).toString(), QStringLiteral("function"));
+
+    // So do pages made afterwards: the engine must not hand them anything of the crashed one.
+    for (int i = 0; i < 3; ++i) {
+        WebView *tab = m_window->tabWidget()->createTab(true);
+        QVERIFY(PageInput::load(tab->page(), m_server.url(QStringLiteral("/later"))));
+        QVERIFY(PageInput::waitForBridge(tab->page()));
+        QCOMPARE(PageInput::answerOf(tab->page(), QStringLiteral("typeof clientJSHook")).toString(),
+                 QStringLiteral("function"));
+    }
 }
 
 void TestWebView::newTabRequestOpensCurrentTab()
