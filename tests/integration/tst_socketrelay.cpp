@@ -11,6 +11,14 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The game site of these tests: pages at http://127.0.0.1:18000 and https://127.0.0.2:8443.
@@ -127,6 +135,49 @@ QUrl withPath(QUrl url, const QString &path)
 
 } // namespace
 
+#ifdef Q_OS_UNIX
+// A port on 127.0.0.1 that takes no more connections and does not refuse them either: its
+// listening socket's queue is full and never taken from, so the system drops further connection
+// attempts unanswered, as a game server behind a dropping firewall would.
+class UnansweringPort
+{
+public:
+    UnansweringPort()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_listener, 0) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        // Fills the queue; connects that wait are as good as ones that got in.
+        for (int i = 0; i < 2; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (filler < 0)
+                continue;
+            m_fillers.append(filler);
+            ::connect(filler, reinterpret_cast<sockaddr *>(&address), length);
+        }
+    }
+    ~UnansweringPort()
+    {
+        for (int filler : qAsConst(m_fillers))
+            ::close(filler);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    QList<int> m_fillers;
+    quint16 m_port = 0;
+};
+#endif
+
 class TestSocketRelay : public QObject
 {
     Q_OBJECT
@@ -141,6 +192,7 @@ private slots:
     void refusedBeforeAnyConnection();
     void relaysBothWays();
     void serverThatClosesEndsThePageSocket();
+    void unreachableServerIsAFailedConnect_data();
     void unreachableServerIsAFailedConnect();
     void silentServerStaysUntilThePageCloses();
     void floodingServerIsHeldAtTheCap();
@@ -149,12 +201,15 @@ private slots:
     void endingTheRelayEndsItsConnections();
 
 private:
-    std::unique_ptr<SocketRelay> startRelay(const QList<quint16> &ports);
+    std::unique_ptr<SocketRelay> startRelay(const QList<quint16> &ports, int connectTimeoutMs = 0);
 };
 
-std::unique_ptr<SocketRelay> TestSocketRelay::startRelay(const QList<quint16> &ports)
+std::unique_ptr<SocketRelay> TestSocketRelay::startRelay(const QList<quint16> &ports, int connectTimeoutMs)
 {
-    auto relay = std::make_unique<SocketRelay>(RelayPolicy(loopbackScope(), ports, QStringList()));
+    RelayPolicy policy(loopbackScope(), ports, QStringList());
+    if (connectTimeoutMs > 0)
+        policy.setConnectTimeoutMs(connectTimeoutMs);
+    auto relay = std::make_unique<SocketRelay>(policy);
     if (!relay->start())
         return nullptr;
     return relay;
@@ -375,24 +430,54 @@ void TestSocketRelay::serverThatClosesEndsThePageSocket()
     QTRY_COMPARE_WITH_TIMEOUT(relay->openConnections(), 0, 10000);
 }
 
+void TestSocketRelay::unreachableServerIsAFailedConnect_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<QString>("reason");
+    // A port nobody listens on any more: the connection is refused at once.
+    QTest::newRow("refused") << true << "Connection refused";
+    // Nothing comes back at all: the relay gives up after its connect time-out.
+    QTest::newRow("no answer") << false << "no answer in time";
+}
+
 void TestSocketRelay::unreachableServerIsAFailedConnect()
 {
-    // A port nobody listens on any more: the connection is refused at once.
-    quint16 closedPort = 0;
-    {
+    QFETCH(bool, answers);
+    QFETCH(QString, reason);
+    quint16 port = 0;
+#ifdef Q_OS_UNIX
+    UnansweringPort unanswering;
+#endif
+    if (answers) {
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
+        port = probe.serverPort();
+    } else {
+#ifdef Q_OS_UNIX
+        port = unanswering.port();
+        QVERIFY(port);
+#else
+        QSKIP("needs a listening socket whose queue can be filled");
+#endif
     }
-    const auto relay = startRelay({closedPort});
+    const int connectTimeoutMs = 1500;
+    const auto relay = startRelay({port}, connectTimeoutMs);
     QVERIFY(relay);
 
     LogCapture log;
     PageSocket page(kGameOrigin);
-    page.socket.open(relay->address(QStringLiteral("127.0.0.1"), closedPort));
+    QElapsedTimer sinceOpen;
+    sinceOpen.start();
+    page.socket.open(relay->address(QStringLiteral("127.0.0.1"), port));
     QTRY_VERIFY_WITH_TIMEOUT(page.socket.state() == QAbstractSocket::UnconnectedState && !page.connected
                                  && log.countStartingWith(QStringLiteral("Socket relay: cannot reach")) == 1,
                              15000);
+    const QStringList failures = log.texts().filter(QRegularExpression(QStringLiteral("^Socket relay: cannot reach")));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.constFirst().endsWith(QStringLiteral(" - ") + reason), qPrintable(failures.constFirst()));
+    // The relay's timer is a coarse one, which may end up to 5 % early.
+    if (!answers)
+        QVERIFY2(sinceOpen.elapsed() >= connectTimeoutMs * 95 / 100, qPrintable(QString::number(sinceOpen.elapsed())));
     // The page's WebSocket never opened: for the movie, its connect failed.
     QVERIFY(!page.connected);
     QCOMPARE(relay->serverConnects(), 1);
