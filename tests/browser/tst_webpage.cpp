@@ -15,7 +15,6 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -187,22 +186,12 @@ void TestWebPage::certificateErrorsAreRefused()
     if (!QSslSocket::supportsSsl())
         QSKIP("Qt has no TLS backend here");
     QTemporaryDir dir;
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                   "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
-    if (!openssl.waitForStarted(5000))
-        QSKIP("openssl is not available to make a self-signed certificate");
-    QVERIFY(openssl.waitForFinished(20000));
-    QCOMPARE(openssl.exitCode(), 0);
-    QFile certFile(dir.filePath("cert.pem"));
-    QFile keyFile(dir.filePath("key.pem"));
-    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
-    const QSslCertificate certificate(&certFile, QSsl::Pem);
-    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
-    QVERIFY(!certificate.isNull() && !key.isNull());
+    const TlsLoopbackServer::Identity identity = TlsLoopbackServer::makeIdentity(dir.path());
+    if (identity.error.startsWith(QLatin1String("openssl is not available")))
+        QSKIP(qPrintable(identity.error));
+    QVERIFY2(identity.error.isEmpty(), qPrintable(identity.error));
 
-    TlsLoopbackServer server(certificate, key);
+    TlsLoopbackServer server(identity.certificate, identity.key);
     QVERIFY(server.listen(QHostAddress::LocalHost));
 
     auto *page = new RecordingPage(acceptAsControl, m_view.get());

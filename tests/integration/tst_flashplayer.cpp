@@ -1,4 +1,5 @@
 #include "browser/tabwidget.h"
+#include "browser/webpage.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
 #include "flashplayer/flashplayerfiles.h"
@@ -7,6 +8,7 @@
 #include "login/passwordmanager.h"
 #include "relay/relaypolicy.h"
 #include "relay/socketrelay.h"
+#include "platform/launcherprofile.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
 #include "tracking/tracking.h"
@@ -18,12 +20,15 @@
 #include "pageinput.h"
 #include "standindesktop.h"
 #include "testsettings.h"
+#include "tlsloopbackserver.h"
 #include "toplevelwidgets.h"
 #include "webenginetestmain.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QScreen>
+#include <QSslSocket>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -128,6 +133,33 @@ public:
     }
 };
 
+// A game page over https that talks to its game server the way the Flash player does: through a
+// WebSocket to the relay's loopback address. It records what happens.
+const QByteArray kSecureSocketPage = R"(<!DOCTYPE html><html><head><title>secure game</title><script>
+  window.answers = [];
+  function talk(address) {
+    try {
+      var socket = new WebSocket(address);
+      socket.binaryType = 'arraybuffer';
+      socket.onopen = function () { window.answers.push('open'); socket.send(new TextEncoder().encode('ahoy\0')); };
+      socket.onmessage = function (e) { window.answers.push(new TextDecoder().decode(e.data).replace(/\0/g, '')); };
+      socket.onerror = function () { window.answers.push('error'); };
+    } catch (e) {
+      window.answers.push('refused: ' + e.name);
+    }
+  }
+</script></head><body>secure</body></html>)";
+
+// Stands in for a trusted certificate: the test's own is self-signed.
+class CertificateTrustingPage : public WebPage
+{
+public:
+    using WebPage::WebPage;
+
+protected:
+    bool acceptCertificateError(const QWebEngineCertificateError &) override { return true; }
+};
+
 const QByteArray kPlainPage = "<!DOCTYPE html><html><body><p>The harbour</p></body></html>";
 
 bool sameColour(const QColor &a, const QColor &b)
@@ -163,6 +195,7 @@ private slots:
     void playerErrorsReachTheLog();
     void movieReachesItsGameServerThroughTheRelay_data();
     void movieReachesItsGameServerThroughTheRelay();
+    void secureGamePageReachesTheRelay();
 
 private:
     WebView *loadInTab(const QUrl &url);
@@ -634,6 +667,48 @@ void TestFlashPlayer::movieReachesItsGameServerThroughTheRelay()
     QVERIFY(!key.isEmpty());
     for (const QString &line : log.texts())
         QVERIFY2(!line.contains(key), qPrintable(line));
+}
+
+void TestFlashPlayer::secureGamePageReachesTheRelay()
+{
+    // Game sites are https; the relay is plain ws:// on loopback, which the engine must count as
+    // secure, or it would block the socket as mixed content.
+    if (!QSslSocket::supportsSsl())
+        QSKIP("Qt has no TLS backend here");
+    QTemporaryDir folder;
+    const TlsLoopbackServer::Identity identity = TlsLoopbackServer::makeIdentity(folder.path());
+    if (identity.error.startsWith(QLatin1String("openssl is not available")))
+        QSKIP(qPrintable(identity.error));
+    QVERIFY2(identity.error.isEmpty(), qPrintable(identity.error));
+    TlsLoopbackServer site(identity.certificate, identity.key);
+    site.setPage(kSecureSocketPage);
+    QVERIFY(site.listen(QHostAddress::LocalHost));
+    const QUrl page(QStringLiteral("https://127.0.0.1:%1/").arg(site.serverPort()));
+
+    // The relay of that site: it takes WebSockets only from the site's own https pages.
+    GameSiteScope scope;
+    scope.host = QStringLiteral("127.0.0.1");
+    scope.port = site.serverPort();
+    SocketRelay relay(RelayPolicy(scope, {m_gameServer.serverPort()}, QStringList()));
+    QVERIFY(relay.start());
+    const int connectionsBefore = m_gameServer.connections;
+
+    WebView *view = m_window->currentTab();
+    view->setPage(new CertificateTrustingPage(LauncherProfile::profile(), view));
+    QVERIFY(PageInput::load(view->page(), page));
+    QCOMPARE(view->title(), QStringLiteral("secure game"));
+    // Control: plain ws:// to any other host is mixed content, refused before it connects.
+    QVERIFY(PageInput::evaluate(view->page(), QStringLiteral("talk('ws://192.0.2.1:9339/'); true")).toBool());
+    QCOMPARE(PageInput::evaluate(view->page(), QStringLiteral("window.answers.join(' | ')")).toString(),
+             QStringLiteral("refused: SecurityError"));
+    QVERIFY(PageInput::evaluate(view->page(), QStringLiteral("window.answers = []; true")).toBool());
+
+    const QUrl address = relay.address(QStringLiteral("127.0.0.1"), m_gameServer.serverPort());
+    QVERIFY(PageInput::evaluate(view->page(), QStringLiteral("talk('%1'); true").arg(address.toString())).toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(PageInput::evaluate(view->page(), QStringLiteral("window.answers.join(' | ')")).toString(),
+                              QStringLiteral("open | echo:ahoy"), 15000);
+    QCOMPARE(m_gameServer.connections, connectionsBefore + 1);
+    QCOMPARE(relay.openConnections(), 1);
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestFlashPlayer)
