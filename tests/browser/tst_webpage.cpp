@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QWebEngineCertificateError>
 #include <QWebEngineProfile>
@@ -183,15 +182,13 @@ void TestWebPage::certificateErrorsAreRefused_data()
 void TestWebPage::certificateErrorsAreRefused()
 {
     QFETCH(bool, acceptAsControl);
-    if (!QSslSocket::supportsSsl())
-        QSKIP("Qt has no TLS backend here");
     QTemporaryDir dir;
     const TlsLoopbackServer::Identity identity = TlsLoopbackServer::makeIdentity(dir.path());
-    if (identity.error.startsWith(QLatin1String("openssl is not available")))
-        QSKIP(qPrintable(identity.error));
+    if (!identity.unsupported.isEmpty())
+        QSKIP(qPrintable(identity.unsupported));
     QVERIFY2(identity.error.isEmpty(), qPrintable(identity.error));
 
-    TlsLoopbackServer server(identity.certificate, identity.key);
+    TlsLoopbackServer server(identity);
     QVERIFY(server.listen(QHostAddress::LocalHost));
 
     auto *page = new RecordingPage(acceptAsControl, m_view.get());

@@ -27,7 +27,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QScreen>
-#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -673,14 +672,12 @@ void TestFlashPlayer::secureGamePageReachesTheRelay()
 {
     // Game sites are https; the relay is plain ws:// on loopback, which the engine must count as
     // secure, or it would block the socket as mixed content.
-    if (!QSslSocket::supportsSsl())
-        QSKIP("Qt has no TLS backend here");
     QTemporaryDir folder;
     const TlsLoopbackServer::Identity identity = TlsLoopbackServer::makeIdentity(folder.path());
-    if (identity.error.startsWith(QLatin1String("openssl is not available")))
-        QSKIP(qPrintable(identity.error));
+    if (!identity.unsupported.isEmpty())
+        QSKIP(qPrintable(identity.unsupported));
     QVERIFY2(identity.error.isEmpty(), qPrintable(identity.error));
-    TlsLoopbackServer site(identity.certificate, identity.key);
+    TlsLoopbackServer site(identity);
     site.setPage(kSecureSocketPage);
     QVERIFY(site.listen(QHostAddress::LocalHost));
     const QUrl page(QStringLiteral("https://127.0.0.1:%1/").arg(site.serverPort()));

@@ -8,6 +8,10 @@
 TlsLoopbackServer::Identity TlsLoopbackServer::makeIdentity(const QString &folder)
 {
     Identity identity;
+    if (!QSslSocket::supportsSsl()) {
+        identity.unsupported = QStringLiteral("Qt has no TLS backend here");
+        return identity;
+    }
     const QString keyPath = QDir(folder).filePath(QStringLiteral("key.pem"));
     const QString certificatePath = QDir(folder).filePath(QStringLiteral("cert.pem"));
     QProcess openssl;
@@ -15,7 +19,7 @@ TlsLoopbackServer::Identity TlsLoopbackServer::makeIdentity(const QString &folde
                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
                    "-keyout", keyPath, "-out", certificatePath});
     if (!openssl.waitForStarted(5000)) {
-        identity.error = QStringLiteral("openssl is not available to make a self-signed certificate");
+        identity.unsupported = QStringLiteral("openssl is not available to make a self-signed certificate");
         return identity;
     }
     if (!openssl.waitForFinished(20000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
@@ -33,10 +37,10 @@ TlsLoopbackServer::Identity TlsLoopbackServer::makeIdentity(const QString &folde
     return identity;
 }
 
-TlsLoopbackServer::TlsLoopbackServer(const QSslCertificate &certificate, const QSslKey &key, QObject *parent)
+TlsLoopbackServer::TlsLoopbackServer(const Identity &identity, QObject *parent)
     : QTcpServer(parent)
-    , m_certificate(certificate)
-    , m_key(key)
+    , m_certificate(identity.certificate)
+    , m_key(identity.key)
 {
 }
 

@@ -16,12 +16,13 @@ public:
     {
         QSslCertificate certificate;
         QSslKey key;
-        QString error;  // why there is none; empty when there is one
+        QString unsupported;  // why this machine cannot serve https at all (a reason to skip)
+        QString error;        // why making one failed
     };
     // A fresh certificate for 127.0.0.1 and its key, made by openssl in the given folder.
     static Identity makeIdentity(const QString &folder);
 
-    TlsLoopbackServer(const QSslCertificate &certificate, const QSslKey &key, QObject *parent = nullptr);
+    explicit TlsLoopbackServer(const Identity &identity, QObject *parent = nullptr);
 
     void setPage(const QByteArray &html) { m_page = html; }
     int requestCount() const { return m_requests; }
