@@ -10,10 +10,10 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -141,6 +141,8 @@ QUrl withPath(QUrl url, const QString &path)
 // attempts unanswered, as a game server behind a dropping firewall would.
 class UnansweringPort
 {
+    Q_DISABLE_COPY(UnansweringPort)
+
 public:
     UnansweringPort()
     {
@@ -446,7 +448,7 @@ void TestSocketRelay::unreachableServerIsAFailedConnect()
     QFETCH(QString, reason);
     quint16 port = 0;
 #ifdef Q_OS_UNIX
-    UnansweringPort unanswering;
+    std::optional<UnansweringPort> unanswering;
 #endif
     if (answers) {
         QTcpServer probe;
@@ -454,7 +456,8 @@ void TestSocketRelay::unreachableServerIsAFailedConnect()
         port = probe.serverPort();
     } else {
 #ifdef Q_OS_UNIX
-        port = unanswering.port();
+        unanswering.emplace();
+        port = unanswering->port();
         QVERIFY(port);
 #else
         QSKIP("needs a listening socket whose queue can be filled");

@@ -62,9 +62,8 @@ void TlsLoopbackServer::incomingConnection(qintptr socketDescriptor)
         if (!data.contains("\r\n\r\n"))
             return;
         ++m_requests;
-        const QByteArray body = m_page;
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                      + QByteArray::number(m_page.size()) + "\r\n\r\n" + m_page);
         socket->disconnectFromHost();
     });
     socket->startServerEncryption();
