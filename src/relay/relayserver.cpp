@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,7 +16,14 @@ namespace {
 
 // A WebSocket request is a few hundred bytes; anything longer is not one of the player's.
 constexpr int kMaxRequestBytes = 8192;
-constexpr int kRequestTimeoutMs = 10000;
+// The player sends its whole request at once; a connection that has not within this time is not
+// the player's.
+constexpr int kRequestTimeoutMs = 2000;
+// Connections whose request is not complete yet: any local program can open them, so they are
+// held at this many at most, the oldest let go for a new one.
+constexpr int kMaxWaitingConnections = 32;
+// From the game server's connection to the completed WebSocket handshake.
+constexpr int kHandshakeTimeoutMs = 10000;
 const QString kRequestTimerName = QStringLiteral("relayRequestTimer");
 
 struct Request
@@ -25,9 +33,20 @@ struct Request
     quint16 port = 0;
     QString origin;
     bool valid = false;
+    bool webSocketHandshake = false;
 };
 
-// GET /<secret>/<host>/<port> HTTP/1.1, and its Origin header.
+bool hasToken(const QByteArray &value, const QByteArray &token)
+{
+    for (const QByteArray &part : value.split(',')) {
+        if (part.trimmed().toLower() == token)
+            return true;
+    }
+    return false;
+}
+
+// GET /<secret>/<host>/<port> HTTP/1.1, its Origin header and whether it is a whole WebSocket
+// handshake (RFC 6455, 4.2.1).
 Request parseRequest(const QByteArray &head)
 {
     Request request;
@@ -35,12 +54,31 @@ Request parseRequest(const QByteArray &head)
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     if (requestLine.size() != 3 || requestLine.at(0) != "GET" || !requestLine.at(2).startsWith("HTTP/1."))
         return request;
+    QByteArray upgrade, connection, key, version;
+    bool hasHost = false;
     for (int i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines.at(i).trimmed();
         const int colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == "origin")
-            request.origin = QString::fromLatin1(line.mid(colon + 1).trimmed());
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "origin")
+            request.origin = QString::fromLatin1(value);
+        else if (name == "upgrade")
+            upgrade = value;
+        else if (name == "connection")
+            connection = value;
+        else if (name == "sec-websocket-key")
+            key = value;
+        else if (name == "sec-websocket-version")
+            version = value;
+        else if (name == "host")
+            hasHost = true;
     }
+    request.webSocketHandshake = requestLine.at(2) == "HTTP/1.1" && hasHost && hasToken(upgrade, "websocket")
+        && hasToken(connection, "upgrade") && version == "13"
+        && QByteArray::fromBase64(key, QByteArray::AbortOnBase64DecodingErrors).size() == 16;
     const QList<QByteArray> parts = requestLine.at(1).split('/');
     if (parts.size() != 4 || !parts.at(0).isEmpty())
         return request;
@@ -105,7 +143,8 @@ void RelayServer::closeAll()
 {
     for (RelayConnection *connection : findChildren<RelayConnection *>(QString(), Qt::FindDirectChildrenOnly))
         connection->close();
-    const QList<QTcpSocket *> clients = m_pending.keys();
+    const QList<QTcpSocket *> clients = m_pending.keys() + m_waiting;
+    m_waiting.clear();
     for (QTcpSocket *client : clients) {
         forget(client);
         client->abort();
@@ -116,15 +155,39 @@ void RelayServer::closeAll()
 void RelayServer::onIncoming()
 {
     while (QTcpSocket *client = m_listener->nextPendingConnection()) {
+        if (m_waiting.size() >= kMaxWaitingConnections) {
+            if (!m_waitingFull)
+                qWarning().noquote() << "Socket relay: more than" << kMaxWaitingConnections
+                                     << "connections without a request; letting the oldest go";
+            m_waitingFull = true;
+            QTcpSocket *oldest = m_waiting.takeFirst();
+            oldest->abort();
+            oldest->deleteLater();
+        }
+        m_waiting.append(client);
+        ++m_accepted;
+        if (m_waiting.size() > m_peakWaiting.load())
+            m_peakWaiting = int(m_waiting.size());
         auto *timer = new QTimer(client);
         timer->setObjectName(kRequestTimerName);
         timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, client, &QTcpSocket::abort);
         timer->start(kRequestTimeoutMs);
         connect(client, &QTcpSocket::readyRead, this, [this, client] { readRequest(client); });
         connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-        connect(client, &QObject::destroyed, this, [this, client] { forget(client); });
+        connect(client, &QObject::destroyed, this, [this, client] {
+            stopWaiting(client);
+            forget(client);
+        });
     }
+}
+
+void RelayServer::stopWaiting(QTcpSocket *client)
+{
+    m_waiting.removeOne(client);
+    if (m_waiting.isEmpty())
+        m_waitingFull = false;
 }
 
 void RelayServer::readRequest(QTcpSocket *client)
@@ -138,13 +201,19 @@ void RelayServer::readRequest(QTcpSocket *client)
     }
     // The request stays in the socket for the WebSocket handshake; this end reads no more of it.
     disconnect(client, &QTcpSocket::readyRead, this, nullptr);
+    stopWaiting(client);
     const Request request = parseRequest(head.left(end));
     if (!request.valid || !sameSecret(request.secret, m_secret)) {
         refuse(client, "403 Forbidden", QString(), QStringLiteral("a request without the relay's key"));
         return;
     }
     const QString what = describe(request.host, request.port);
-    if (!m_policy.allowsOrigin(request.origin)) {
+    if (!request.webSocketHandshake) {
+        refuse(client, "400 Bad Request", what, QStringLiteral("not a WebSocket handshake"));
+        return;
+    }
+    const QString origin = RelayPolicy::normalisedOrigin(request.origin);
+    if (!m_policy.allowsOrigin(origin)) {
         refuse(client, "403 Forbidden", what,
                QStringLiteral("the page %1 is not of the game site").arg(request.origin.isEmpty() ? QStringLiteral("(none)") : request.origin.left(200)));
         return;
@@ -153,12 +222,12 @@ void RelayServer::readRequest(QTcpSocket *client)
         refuse(client, "403 Forbidden", what, QStringLiteral("not a game server the content may reach"));
         return;
     }
-    if (m_perOrigin.value(request.origin) >= m_policy.maxConnectionsPerOrigin()) {
+    if (m_perOrigin.value(origin) >= m_policy.maxConnectionsPerOrigin()) {
         refuse(client, "429 Too Many Requests", what,
-               QStringLiteral("%1 already has %2 connections").arg(request.origin).arg(m_policy.maxConnectionsPerOrigin()));
+               QStringLiteral("%1 already has %2 connections").arg(origin).arg(m_policy.maxConnectionsPerOrigin()));
         return;
     }
-    connectServer(client, request.origin, request.host, request.port);
+    lookUpServer(client, origin, request.host, request.port);
 }
 
 void RelayServer::refuse(QTcpSocket *client, const QByteArray &status, const QString &what, const QString &why)
@@ -170,18 +239,14 @@ void RelayServer::refuse(QTcpSocket *client, const QByteArray &status, const QSt
     client->disconnectFromHost();
 }
 
-void RelayServer::connectServer(QTcpSocket *client, const QString &origin, const QString &host, quint16 port)
+void RelayServer::lookUpServer(QTcpSocket *client, const QString &origin, const QString &host, quint16 port)
 {
     ++m_perOrigin[origin];
-    ++m_serverConnects;
     Pending pending;
     pending.origin = origin;
     pending.destination = describe(host, port);
-    auto *server = new QTcpSocket(this);
-    // What the game server says before the page's WebSocket is open waits here, bounded.
-    server->setReadBufferSize(16 * 1024);
-    pending.server = server;
-    // The client's request timer now waits for the game server.
+    pending.port = port;
+    // The client's request timer now waits for the game server: its name and its connection.
     pending.timer = client->findChild<QTimer *>(kRequestTimerName, Qt::FindDirectChildrenOnly);
     if (pending.timer) {
         pending.timer->disconnect();
@@ -189,13 +254,57 @@ void RelayServer::connectServer(QTcpSocket *client, const QString &origin, const
                 [this, client] { onServerFailed(client, QStringLiteral("no answer in time")); });
         pending.timer->start(m_policy.connectTimeoutMs());
     }
+    // The relay looks the name up itself and connects to the very address it checked: the
+    // engine's lookup, or a second one, may give another.
     m_pending.insert(client, pending);
+    const int lookupId = QHostInfo::lookupHost(host, this, [this, client](const QHostInfo &info) { onLookedUp(client, info); });
+    auto it = m_pending.find(client);
+    if (it != m_pending.end() && !it->server)
+        it->lookupId = lookupId;
+}
+
+void RelayServer::onLookedUp(QTcpSocket *client, const QHostInfo &info)
+{
+    auto it = m_pending.find(client);
+    if (it == m_pending.end() || it->server)
+        return;
+    it->lookupId = -1;
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+        onServerFailed(client, QStringLiteral("the name cannot be resolved"));
+        return;
+    }
+    QHostAddress checked;
+    QHostAddress refused;
+    for (const QHostAddress &address : info.addresses()) {
+        if (m_policy.allowsAddress(address)) {
+            checked = address;
+            break;
+        }
+        if (refused.isNull())
+            refused = address;
+    }
+    if (checked.isNull()) {
+        const Pending pending = it.value();
+        m_pending.erase(it);
+        if (pending.timer)
+            pending.timer->stop();
+        release(pending.origin);
+        refuse(client, "403 Forbidden", pending.destination,
+               QStringLiteral("its address %1 is in the %2 range, not a game server's")
+                   .arg(refused.toString(), RelayPolicy::restrictedRange(refused)));
+        return;
+    }
+    ++m_serverConnects;
+    auto *server = new QTcpSocket(this);
+    // What the game server says before the page's WebSocket is open waits here, bounded.
+    server->setReadBufferSize(16 * 1024);
+    it->server = server;
     connect(server, &QTcpSocket::connected, this, [this, client] { onServerConnected(client); });
     connect(server, &QTcpSocket::errorOccurred, this, [this, client, server] {
         if (server->state() != QAbstractSocket::ConnectedState)
             onServerFailed(client, server->errorString());
     });
-    server->connectToHost(host, port);
+    server->connectToHost(checked, it->port);
 }
 
 void RelayServer::onServerConnected(QTcpSocket *client)
@@ -214,7 +323,7 @@ void RelayServer::onServerConnected(QTcpSocket *client)
     if (pending.timer) {
         pending.timer->disconnect();
         connect(pending.timer, &QTimer::timeout, this, [this, client] { forget(client); });
-        pending.timer->start(kRequestTimeoutMs);
+        pending.timer->start(kHandshakeTimeoutMs);
     }
     // Until the game server is there, the content's WebSocket is not open: a connection that
     // fails is a failed connect for the movie, as it was in Flash.
@@ -230,6 +339,8 @@ void RelayServer::onServerFailed(QTcpSocket *client, const QString &why)
     const Pending pending = it.value();
     m_pending.erase(it);
     qWarning().noquote() << "Socket relay: cannot reach" << pending.destination << "-" << why;
+    if (pending.lookupId >= 0)
+        QHostInfo::abortHostLookup(pending.lookupId);
     if (pending.server) {
         pending.server->abort();
         pending.server->deleteLater();
@@ -273,6 +384,8 @@ void RelayServer::forget(QTcpSocket *client)
     if (it != m_pending.end()) {
         const Pending pending = it.value();
         m_pending.erase(it);
+        if (pending.lookupId >= 0)
+            QHostInfo::abortHostLookup(pending.lookupId);
         if (pending.server) {
             pending.server->abort();
             pending.server->deleteLater();

@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+class QHostInfo;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -16,10 +17,11 @@ class QWebSocketServer;
 class RelayConnection;
 
 // The relay's listening end, living on the relay's own thread: takes WebSocket requests on the
-// loopback interface, checks each one (the run's secret, a game-site Origin, a game server as
-// destination, the per-origin limit) before any connection leaves the machine, connects to the
-// game server and only then completes the WebSocket handshake, so that a refused or failed
-// connection is a failed connect for the content. A request reads
+// loopback interface, checks each one (the run's secret, a whole WebSocket handshake, a game-site
+// Origin, a named game server as destination, the per-origin limit) before any connection leaves
+// the machine, looks the game server up and checks its address, connects to that address and only
+// then completes the WebSocket handshake, so that a refused or failed connection is a failed
+// connect for the content. A request reads
 // ws://127.0.0.1:<port>/<secret>/<host>/<port of the game server>.
 class RelayServer : public QObject
 {
@@ -38,12 +40,17 @@ public:
     int serverConnects() const { return m_serverConnects.load(); }
     int refusals() const { return m_refusals.load(); }
     qint64 peakBufferedBytes() const { return m_peakBuffered.load(); }
+    int acceptedConnections() const { return m_accepted.load(); }
+    // The most connections ever held at once without a whole request.
+    int peakWaitingConnections() const { return m_peakWaiting.load(); }
 
 private:
     struct Pending
     {
         QString origin;
         QString destination;
+        quint16 port = 0;
+        int lookupId = -1;
         QPointer<QTcpSocket> server;
         QTimer *timer = nullptr;
     };
@@ -51,7 +58,9 @@ private:
     void onIncoming();
     void readRequest(QTcpSocket *client);
     void refuse(QTcpSocket *client, const QByteArray &status, const QString &what, const QString &why);
-    void connectServer(QTcpSocket *client, const QString &origin, const QString &host, quint16 port);
+    void stopWaiting(QTcpSocket *client);
+    void lookUpServer(QTcpSocket *client, const QString &origin, const QString &host, quint16 port);
+    void onLookedUp(QTcpSocket *client, const QHostInfo &info);
     void onServerConnected(QTcpSocket *client);
     void onServerFailed(QTcpSocket *client, const QString &why);
     void onUpgraded();
@@ -62,6 +71,9 @@ private:
     QByteArray m_secret;
     QTcpServer *m_listener;
     QWebSocketServer *m_upgrader;
+    // Accepted connections whose request has not come whole yet, oldest first.
+    QList<QTcpSocket *> m_waiting;
+    bool m_waitingFull = false;
     QHash<QTcpSocket *, Pending> m_pending;
     QHash<quint16, QPair<QTcpSocket *, Pending>> m_upgrading;
     QHash<QString, int> m_perOrigin;
@@ -69,4 +81,6 @@ private:
     std::atomic<int> m_serverConnects{0};
     std::atomic<int> m_refusals{0};
     std::atomic<qint64> m_peakBuffered{0};
+    std::atomic<int> m_accepted{0};
+    std::atomic<int> m_peakWaiting{0};
 };

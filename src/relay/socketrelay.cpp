@@ -102,3 +102,13 @@ qint64 SocketRelay::peakBufferedBytes() const
 {
     return m_server ? m_server->peakBufferedBytes() : 0;
 }
+
+int SocketRelay::acceptedConnections() const
+{
+    return m_server ? m_server->acceptedConnections() : 0;
+}
+
+int SocketRelay::peakWaitingConnections() const
+{
+    return m_server ? m_server->peakWaitingConnections() : 0;
+}

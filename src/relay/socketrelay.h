@@ -42,6 +42,8 @@ public:
     int serverConnects() const;
     int refusals() const;
     qint64 peakBufferedBytes() const;
+    int acceptedConnections() const;
+    int peakWaitingConnections() const;
     const RelayPolicy &policy() const { return m_policy; }
 
 private:

@@ -133,6 +133,18 @@ QUrl withPath(QUrl url, const QString &path)
     return url;
 }
 
+// A WebSocket handshake for the relay address, written by hand; headers as given, each with its
+// line ending.
+QByteArray handshake(const QUrl &address, quint16 relayPort, const QByteArray &headers)
+{
+    return "GET " + address.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\n"
+           "Host: 127.0.0.1:" + QByteArray::number(relayPort) + "\r\n" + headers
+           + "Origin: " + kGameOrigin.toLatin1() + "\r\n\r\n";
+}
+
+const QByteArray kUpgradeHeaders = "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+
 } // namespace
 
 #ifdef Q_OS_UNIX
@@ -187,11 +199,20 @@ class TestSocketRelay : public QObject
 private slots:
     void destinationRule_data();
     void destinationRule();
+    void addressRule_data();
+    void addressRule();
     void originRule_data();
     void originRule();
+    void originSpellings_data();
+    void originSpellings();
     void proxyEntriesNameTheGameServers();
     void refusedBeforeAnyConnection_data();
     void refusedBeforeAnyConnection();
+    void nameOfARestrictedAddressIsRefused();
+    void notAHandshakeIsRefusedBeforeConnecting_data();
+    void notAHandshakeIsRefusedBeforeConnecting();
+    void idleConnectionsAreCapped();
+    void idleConnectionIsDroppedAfterTheDeadline();
     void relaysBothWays();
     void serverThatClosesEndsThePageSocket();
     void unreachableServerIsAFailedConnect_data();
@@ -226,8 +247,11 @@ void TestSocketRelay::destinationRule_data()
     QTest::newRow("game host") << "www.corsairgale.com" << 9339 << true;
     QTest::newRow("game host, site's port") << "www.corsairgale.com" << 443 << true;
     QTest::newRow("bare domain") << "corsairgale.com" << 9339 << true;
-    QTest::newRow("game server of the domain") << "eu1.game.corsairgale.com" << 9339 << true;
-    QTest::newRow("letter case") << "EU1.CorsairGale.com" << 9339 << true;
+    QTest::newRow("host the build adds") << "eu1.game.corsairgale.com" << 9339 << true;
+    QTest::newRow("letter case") << "EU1.Game.CorsairGale.com" << 9339 << true;
+    // Any name of the domain could have a record that points anywhere.
+    QTest::newRow("unnamed subdomain") << "eu2.game.corsairgale.com" << 9339 << false;
+    QTest::newRow("unnamed subdomain of the game host") << "x.www.corsairgale.com" << 9339 << false;
     QTest::newRow("port not allowed") << "www.corsairgale.com" << 22 << false;
     QTest::newRow("other domain") << "corsairgale.net" << 9339 << false;
     QTest::newRow("domain as a prefix") << "corsairgale.com.evil.net" << 9339 << false;
@@ -248,8 +272,68 @@ void TestSocketRelay::destinationRule()
     scope.host = QStringLiteral("www.corsairgale.com");
     scope.domain = QStringLiteral("corsairgale.com");
     scope.exactOrigins = QStringList{QStringLiteral("https://dev.veltrix-internal.net")};
-    const RelayPolicy policy(scope, {443, 9339}, QStringList());
+    const RelayPolicy policy(scope, {443, 9339}, {QStringLiteral("eu1.game.corsairgale.com")});
     QCOMPARE(policy.allowsDestination(host, quint16(port)), allowed);
+}
+
+void TestSocketRelay::addressRule_data()
+{
+    QTest::addColumn<QString>("gameHost");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<bool>("allowed");
+
+    const QString site = QStringLiteral("www.corsairgale.com");
+    QTest::newRow("public IPv4") << site << "93.184.216.34" << "" << true;
+    QTest::newRow("public IPv6") << site << "2606:4700::1111" << "" << true;
+    QTest::newRow("loopback") << site << "127.0.0.1" << "loopback" << false;
+    QTest::newRow("loopback, other") << site << "127.45.6.7" << "loopback" << false;
+    QTest::newRow("private 10/8") << site << "10.1.2.3" << "private" << false;
+    QTest::newRow("private 172.16/12, first") << site << "172.16.0.1" << "private" << false;
+    QTest::newRow("private 172.16/12, last") << site << "172.31.255.255" << "private" << false;
+    QTest::newRow("172.32, past the range") << site << "172.32.0.1" << "" << true;
+    QTest::newRow("private 192.168/16") << site << "192.168.1.1" << "private" << false;
+    QTest::newRow("link-local") << site << "169.254.169.254" << "link-local" << false;
+    QTest::newRow("shared 100.64/10, first") << site << "100.64.0.1" << "shared" << false;
+    QTest::newRow("shared 100.64/10, last") << site << "100.127.255.254" << "shared" << false;
+    QTest::newRow("100.128, past the range") << site << "100.128.0.1" << "" << true;
+    QTest::newRow("unspecified") << site << "0.0.0.0" << "unspecified" << false;
+    QTest::newRow("this network") << site << "0.1.2.3" << "unspecified" << false;
+    QTest::newRow("multicast") << site << "224.0.0.251" << "multicast" << false;
+    QTest::newRow("broadcast") << site << "255.255.255.255" << "reserved" << false;
+    QTest::newRow("IPv6 loopback") << site << "::1" << "loopback" << false;
+    QTest::newRow("IPv6 unspecified") << site << "::" << "unspecified" << false;
+    QTest::newRow("IPv6 link-local") << site << "fe80::1" << "link-local" << false;
+    QTest::newRow("unique-local fc00") << site << "fc00::1" << "unique-local" << false;
+    QTest::newRow("unique-local fd") << site << "fd12:3456::1" << "unique-local" << false;
+    QTest::newRow("IPv6 multicast") << site << "ff02::1" << "multicast" << false;
+    QTest::newRow("v4-mapped loopback") << site << "::ffff:127.0.0.1" << "loopback" << false;
+    QTest::newRow("v4-mapped private") << site << "::ffff:192.168.0.10" << "private" << false;
+    QTest::newRow("v4-mapped public") << site << "::ffff:93.184.216.34" << "" << true;
+    QTest::newRow("v4-compatible loopback") << site << "::127.0.0.1" << "loopback" << false;
+    // A game site on the player's own machine (the demo) or network reaches servers there.
+    QTest::newRow("loopback game site: loopback") << "127.0.0.1" << "127.0.0.1" << "loopback" << true;
+    QTest::newRow("loopback game site: v4-mapped loopback") << "127.0.0.1" << "::ffff:127.0.0.2" << "loopback" << true;
+    QTest::newRow("loopback game site: private") << "127.0.0.1" << "10.0.0.1" << "private" << false;
+    QTest::newRow("loopback game site: public") << "127.0.0.1" << "93.184.216.34" << "" << true;
+    QTest::newRow("LAN game site: private") << "192.168.1.10" << "10.9.8.7" << "private" << true;
+    QTest::newRow("LAN game site: loopback") << "192.168.1.10" << "127.0.0.1" << "loopback" << false;
+    QTest::newRow("unspecified game site: unspecified") << "0.0.0.0" << "0.0.0.0" << "unspecified" << false;
+}
+
+void TestSocketRelay::addressRule()
+{
+    QFETCH(QString, gameHost);
+    QFETCH(QString, address);
+    QFETCH(QString, range);
+    QFETCH(bool, allowed);
+
+    GameSiteScope scope;
+    scope.host = gameHost;
+    const QHostAddress parsed(address);
+    QVERIFY(!parsed.isNull());
+    QCOMPARE(RelayPolicy::restrictedRange(parsed), range);
+    QCOMPARE(RelayPolicy(scope, {9339}, QStringList()).allowsAddress(parsed), allowed);
 }
 
 void TestSocketRelay::originRule_data()
@@ -274,6 +358,27 @@ void TestSocketRelay::originRule()
     QFETCH(bool, allowed);
     const RelayPolicy policy(loopbackScope(), {9339}, QStringList());
     QCOMPARE(policy.allowsOrigin(origin), allowed);
+}
+
+void TestSocketRelay::originSpellings_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("normalised");
+
+    QTest::newRow("as a browser writes it") << kGameOrigin << kGameOrigin;
+    QTest::newRow("scheme in capitals") << "HTTP://127.0.0.1:18000" << kGameOrigin;
+    QTest::newRow("host in capitals") << "https://WWW.CorsairGale.com" << "https://www.corsairgale.com";
+    QTest::newRow("default port written") << "https://www.corsairgale.com:443" << "https://www.corsairgale.com";
+    QTest::newRow("with a path") << "http://127.0.0.1:18000/game" << "";
+    QTest::newRow("opaque") << "null" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestSocketRelay::originSpellings()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, normalised);
+    QCOMPARE(RelayPolicy::normalisedOrigin(origin), normalised);
 }
 
 void TestSocketRelay::proxyEntriesNameTheGameServers()
@@ -381,6 +486,147 @@ void TestSocketRelay::refusedBeforeAnyConnection()
         QVERIFY2(!line.contains(key), qPrintable(line));
         QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line));
     }
+}
+
+void TestSocketRelay::nameOfARestrictedAddressIsRefused()
+{
+    // A game site named "localhost": a name, not an address on the player's machine, so what it
+    // resolves to is checked like any other game server's address.
+    GameServer server(GameServer::Mode::Echo);
+    QVERIFY(server.listen());
+    GameSiteScope scope;
+    scope.host = QStringLiteral("localhost");
+    scope.port = 18000;
+    auto relay = std::make_unique<SocketRelay>(RelayPolicy(scope, {server.port()}, QStringList()));
+    QVERIFY(relay->start());
+
+    LogCapture log;
+    PageSocket page(QStringLiteral("http://localhost:18000"));
+    page.socket.open(relay->address(QStringLiteral("localhost"), server.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(page.socket.state() == QAbstractSocket::UnconnectedState
+                                 && log.countStartingWith(QStringLiteral("Socket relay: refused")) == 1,
+                             10000);
+    QVERIFY(!page.connected);
+    QCOMPARE(relay->serverConnects(), 0);
+    QCOMPARE(server.connections(), 0);
+    const QStringList refused = log.texts().filter(QRegularExpression(QStringLiteral("^Socket relay: refused")));
+    QVERIFY2(refused.constFirst().contains(QStringLiteral("in the loopback range")), qPrintable(refused.constFirst()));
+
+    // The per-origin share taken while the name was looked up is given back.
+    for (int i = 0; i <= relay->policy().maxConnectionsPerOrigin(); ++i) {
+        PageSocket again(QStringLiteral("http://localhost:18000"));
+        again.socket.open(relay->address(QStringLiteral("localhost"), server.port()));
+        QTRY_VERIFY_WITH_TIMEOUT(again.socket.state() == QAbstractSocket::UnconnectedState, 10000);
+    }
+    QCOMPARE(log.countStartingWith(QStringLiteral("Socket relay: refused")), relay->policy().maxConnectionsPerOrigin() + 2);
+    QCOMPARE(log.texts().filter(QStringLiteral("already has")).size(), 0);
+}
+
+void TestSocketRelay::notAHandshakeIsRefusedBeforeConnecting_data()
+{
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QByteArray>("status");
+
+    QTest::newRow("whole handshake") << kUpgradeHeaders << QByteArray("HTTP/1.1 101");
+    QTest::newRow("no upgrade headers")
+        << QByteArray("Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n") << QByteArray("HTTP/1.1 400");
+    QTest::newRow("upgrade to another protocol")
+        << QByteArray(kUpgradeHeaders).replace("Upgrade: websocket", "Upgrade: h2c") << QByteArray("HTTP/1.1 400");
+    QTest::newRow("no connection upgrade")
+        << QByteArray(kUpgradeHeaders).replace("Connection: Upgrade", "Connection: keep-alive") << QByteArray("HTTP/1.1 400");
+    QTest::newRow("no key") << QByteArray("Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n")
+                            << QByteArray("HTTP/1.1 400");
+    QTest::newRow("key not of 16 bytes")
+        << QByteArray(kUpgradeHeaders).replace("dGhlIHNhbXBsZSBub25jZQ==", "c2hvcnQ=") << QByteArray("HTTP/1.1 400");
+    QTest::newRow("other version")
+        << QByteArray(kUpgradeHeaders).replace("Version: 13", "Version: 8") << QByteArray("HTTP/1.1 400");
+}
+
+void TestSocketRelay::notAHandshakeIsRefusedBeforeConnecting()
+{
+    QFETCH(QByteArray, headers);
+    QFETCH(QByteArray, status);
+
+    GameServer server(GameServer::Mode::Echo);
+    QVERIFY(server.listen());
+    const auto relay = startRelay({server.port()});
+    QVERIFY(relay);
+
+    LogCapture log;
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, relay->port());
+    QVERIFY(client.waitForConnected(5000));
+    client.write(handshake(relay->address(QStringLiteral("127.0.0.1"), server.port()), relay->port(), headers));
+    QTRY_VERIFY_WITH_TIMEOUT(client.peek(12).size() == 12, 10000);
+    QCOMPARE(client.peek(12), status);
+    if (status.endsWith("101")) {
+        QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 1, 10000);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(log.countStartingWith(QStringLiteral("Socket relay: refused")), 1, 5000);
+    QVERIFY2(log.texts().filter(QStringLiteral("not a WebSocket handshake")).size() == 1, qPrintable(log.texts().join('\n')));
+    QCOMPARE(relay->serverConnects(), 0);
+    QCOMPARE(server.connections(), 0);
+}
+
+void TestSocketRelay::idleConnectionsAreCapped()
+{
+    GameServer server(GameServer::Mode::Echo);
+    QVERIFY(server.listen());
+    const auto relay = startRelay({server.port()});
+    QVERIFY(relay);
+
+    // Far more connections than the relay holds without a request, none of them saying anything;
+    // in batches the system's queue of connections not yet taken can hold, so that each reaches
+    // the relay at once.
+    LogCapture log;
+    const int flood = 200;
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    while (int(idle.size()) < flood) {
+        for (int i = 0; i < 20; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, relay->port());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(relay->acceptedConnections(), int(idle.size()), 10000);
+    }
+
+    // The player's own request still gets through at once.
+    QElapsedTimer sinceRequest;
+    sinceRequest.start();
+    QTcpSocket page;
+    page.connectToHost(QHostAddress::LocalHost, relay->port());
+    QVERIFY(page.waitForConnected(5000));
+    page.write(handshake(relay->address(QStringLiteral("127.0.0.1"), server.port()), relay->port(), kUpgradeHeaders));
+    QTRY_VERIFY_WITH_TIMEOUT(page.peek(12) == "HTTP/1.1 101", 5000);
+    QVERIFY2(sinceRequest.elapsed() < 1000, qPrintable(QString::number(sinceRequest.elapsed())));
+
+    // The relay let the oldest idle ones go: it never held more than a few dozen.
+    QCOMPARE(relay->peakWaitingConnections(), 32);
+    const auto stillOpen = [&idle] {
+        return int(std::count_if(idle.begin(), idle.end(), [](const auto &socket) {
+            return socket->state() == QAbstractSocket::ConnectedState;
+        }));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(stillOpen() <= 32, 5000);
+    // Said once for the flood, not once per connection let go.
+    QCOMPARE(log.countStartingWith(QStringLiteral("Socket relay: more than")), 1);
+    QCOMPARE(relay->serverConnects(), 1);
+}
+
+void TestSocketRelay::idleConnectionIsDroppedAfterTheDeadline()
+{
+    const auto relay = startRelay({9339});
+    QVERIFY(relay);
+    QTcpSocket idle;
+    // Half a request: it never ends.
+    QElapsedTimer sinceConnect;
+    sinceConnect.start();
+    idle.connectToHost(QHostAddress::LocalHost, relay->port());
+    QVERIFY(idle.waitForConnected(5000));
+    idle.write("GET /");
+    QTRY_VERIFY_WITH_TIMEOUT(idle.state() == QAbstractSocket::UnconnectedState, 10000);
+    QVERIFY2(sinceConnect.elapsed() >= 1500 && sinceConnect.elapsed() < 5000, qPrintable(QString::number(sinceConnect.elapsed())));
+    QCOMPARE(relay->serverConnects(), 0);
 }
 
 void TestSocketRelay::relaysBothWays()
@@ -522,11 +768,7 @@ void TestSocketRelay::floodingServerIsHeldAtTheCap()
     page.setReadBufferSize(4096);
     page.connectToHost(QHostAddress::LocalHost, relay->port());
     QVERIFY(page.waitForConnected(5000));
-    page.write("GET " + address.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\n"
-               "Host: 127.0.0.1:" + QByteArray::number(relay->port()) + "\r\n"
-               "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-               "Origin: " + kGameOrigin.toLatin1() + "\r\n\r\n");
+    page.write(handshake(address, relay->port(), kUpgradeHeaders));
     QTRY_VERIFY_WITH_TIMEOUT(page.peek(12) == "HTTP/1.1 101", 10000);
 
     // The flood backs up to the server: the relay stopped reading it.
@@ -576,14 +818,16 @@ void TestSocketRelay::connectionsPerOriginAreLimited()
     const int limit = relay->policy().maxConnectionsPerOrigin();
     const QUrl address = relay->address(QStringLiteral("127.0.0.1"), server.port());
 
+    // One page, its Origin spelled in ways that all name it.
+    const QStringList spellings{kGameOrigin, QStringLiteral("HTTP://127.0.0.1:18000"), QStringLiteral("http://127.0.0.1:18000")};
     std::vector<std::unique_ptr<PageSocket>> pages;
     for (int i = 0; i < limit; ++i) {
-        pages.push_back(std::make_unique<PageSocket>(kGameOrigin));
+        pages.push_back(std::make_unique<PageSocket>(spellings.at(i % spellings.size())));
         pages.back()->socket.open(address);
     }
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(pages.begin(), pages.end(), [](const auto &page) { return page->connected; }), 10000);
 
-    PageSocket oneTooMany(kGameOrigin);
+    PageSocket oneTooMany(QStringLiteral("HTTP://127.0.0.1:18000"));
     oneTooMany.socket.open(address);
     QTRY_VERIFY_WITH_TIMEOUT(oneTooMany.socket.state() == QAbstractSocket::UnconnectedState, 10000);
     QVERIFY(!oneTooMany.connected);
