@@ -9,6 +9,7 @@
 #include "flashplayer/flashplayerscheme.h"
 #include "login/passwordmanager.h"
 #include "platform/drawingpath.h"
+#include "platform/engineswitches.h"
 #include "platform/launcherlog.h"
 #include "relay/relaypolicy.h"
 #include "relay/socketrelay.h"
@@ -74,6 +75,7 @@ int main(int argc, char **argv)
     // Needs the application object (its probe makes an OpenGL context) and must come before the
     // first web view and before the engine starts.
     DrawingPath::chooseForThisMachine().apply();
+    EngineSwitches::apply();
     singleInstance.listen();
     // The window is gone at once, the process ends a moment later: a start in between must not be
     // handed to this launcher.
@@ -110,7 +112,7 @@ int main(int argc, char **argv)
 
     // Deletes itself when closed.
     auto *window = new LauncherWindow(credentials);
-    URLInterceptor::VXRequestInterceptor::install(window);
+    URLInterceptor::VXRequestInterceptor::install(window, {FlashPlayerScheme::schemeName()});
     applyScreenResolution(window, config->gameConfig.screenResolution());
     addLauncherWindow(window);
     window->loadHomePage();

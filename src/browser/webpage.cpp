@@ -1,10 +1,12 @@
 #include "browser/webpage.h"
 
+#include "browser/consolemessage.h"
 #include "browser/dialogs.h"
 #include "browser/passworddialogform.h"
 #include "browser/pagepermissions.h"
 #include "platform/systembrowser.h"
 #include "platform/webenginecompat.h"
+#include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
 
 #include <QAuthenticator>
@@ -12,9 +14,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QWebEngineSettings>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0)
+#include <QWebEngineFileSystemAccessRequest>
+#endif
 #include <QWebEngineView>
 
 WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
@@ -36,6 +40,14 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
             error.acceptCertificate();
         else
             error.rejectCertificate();
+    });
+#endif
+#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0)
+    // The engine would ask the player whether the page may keep a file it was handed; nothing of
+    // the player's files is written or read without a download or upload the player started.
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this, [this](QWebEngineFileSystemAccessRequest request) {
+        qWarning().noquote() << "Page: refused file system access for" << webOrigin(request.origin());
+        request.reject();
     });
 #endif
     PagePermissions::install(this);
@@ -77,12 +89,29 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, cons
     const bool flagged = text.startsWith(QLatin1String("ERROR")) || text.startsWith(QLatin1String("WARN"));
     if (level == InfoMessageLevel && !flagged)
         return;
-    // A WebSocket address on the player's own machine is the launcher's socket relay, whose first
-    // path segment is its key: the engine's own messages about such a socket name the address.
-    static const QRegularExpression loopbackSocket(
-        QStringLiteral("(wss?://(?:127\\.0\\.0\\.1|localhost|\\[::1\\])(?::\\d+)?/)[^/\\s'\"]+"));
-    text.replace(loopbackSocket, QStringLiteral("\\1(key)"));
-    qWarning().noquote() << m_consoleLogLabel << text.left(500) << QStringLiteral("(%1:%2)").arg(sourceID).arg(lineNumber);
+    text = ConsoleMessage::forLog(text).left(500);
+    const QString where = QStringLiteral("(%1:%2)").arg(ConsoleMessage::forLog(sourceID)).arg(lineNumber);
+    // Drawing without WebGL is what the player does wherever the engine gives it none.
+    if (ConsoleMessage::isRendererFallback(text)) {
+        if (!m_rendererFallbackLogged)
+            qInfo().noquote() << m_consoleLogLabel << text << where;
+        m_rendererFallbackLogged = true;
+        return;
+    }
+    qWarning().noquote() << m_consoleLogLabel << text << where;
+}
+
+QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles, const QStringList &acceptedMimeTypes)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Only a page's file system picker asks where to save: a page writes a file by a download,
+    // which the player clicks.
+    if (mode == FileSelectSave) {
+        qWarning().noquote() << "Page: refused a save dialog for" << webOrigin(url());
+        return QStringList();
+    }
+#endif
+    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)

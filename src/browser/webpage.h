@@ -8,7 +8,7 @@
 class QAuthenticator;
 
 // The page of every tab and popup: remembers the hovered link, asks for HTTP authentication in
-// its own dialog, drops console output and refuses certificate errors.
+// its own dialog, drops console output, refuses certificate errors and file system access.
 class WebPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -44,6 +44,7 @@ protected:
     // Whether to go on despite a certificate error: never.
     virtual bool acceptCertificateError(const QWebEngineCertificateError &error);
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles, const QStringList &acceptedMimeTypes) override;
 
 private slots:
     void handleAuthenticationRequired(const QUrl &requestUrl, QAuthenticator *auth);
@@ -54,5 +55,6 @@ private:
     QUrl m_hoveredUrl;
     QString m_loggedConsoleSource;
     QString m_consoleLogLabel;
+    bool m_rendererFallbackLogged = false;
     QElapsedTimer m_lastUserGesture;
 };

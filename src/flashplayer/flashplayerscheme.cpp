@@ -49,6 +49,11 @@ void FlashPlayerScheme::install(QWebEngineProfile *profile)
     profile->setProperty(kHandlerProperty, true);
 }
 
+QString FlashPlayerScheme::schemeName()
+{
+    return QString::fromLatin1(kScheme);
+}
+
 QUrl FlashPlayerScheme::baseUrl()
 {
     return QUrl(QString::fromLatin1(kScheme) + QStringLiteral("://") + kHost + QLatin1Char('/'));

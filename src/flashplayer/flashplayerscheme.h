@@ -17,6 +17,8 @@ public:
     // Sets a handler on the profile once; does nothing when the player is not available.
     static void install(QWebEngineProfile *profile);
     static QUrl baseUrl();
+    // "launcher"
+    static QString schemeName();
     // The served file an address names, empty for anything else.
     static QString servedName(const QUrl &url);
     // The player's socketProxy setting (relay addresses for the game servers), handed over by

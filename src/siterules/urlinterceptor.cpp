@@ -121,9 +121,11 @@ VXRequestInterceptor::~VXRequestInterceptor()
     qDebug("~VXRequestInterceptor\n");
 }
 
-void VXRequestInterceptor::install(QObject *parent)
+void VXRequestInterceptor::install(QObject *parent, const QStringList &gameSiteOnlySchemes)
 {
     auto *interceptor = new VXRequestInterceptor(parent);
+    interceptor->m_gameSiteOnlySchemes = gameSiteOnlySchemes;
+    interceptor->m_gameSite = gameSiteScope();
     // The lists are complete before the engine's I/O thread can see the interceptor.
     interceptor->externalPatterns = compile(kExternalPatterns);
     interceptor->internalPatterns = compile(kInternalPatterns);
@@ -167,6 +169,15 @@ bool VXRequestInterceptor::matchesPlain(const QUrl &url) const
 
 void VXRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
+    if (m_gameSiteOnlySchemes.contains(info.requestUrl().scheme())) {
+        // The first party is the top-level document the request is made for.
+        if (!isGameSiteUrl(info.firstPartyUrl(), m_gameSite)) {
+            qWarning().noquote() << "Refused" << info.requestUrl().toString(QUrl::RemoveQuery) << "for a page under"
+                                 << webOrigin(info.firstPartyUrl());
+            info.block(true);
+        }
+        return;
+    }
     const QUrl url(info.requestUrl().toString(), QUrl::TolerantMode);
     if (!matches(url))
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "siterules/externalurlmatcher.h"
+#include "siterules/gamesite.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -10,15 +11,18 @@
 namespace URLInterceptor {
 
 // Keeps the maker's shop, forums, legal pages and social networks out of the launcher: such
-// requests are blocked, and link clicks to them open in the system's browser.
+// requests are blocked, and link clicks to them open in the system's browser. Requests for the
+// launcher's own schemes are blocked unless the page on screen, the top-level document, is of
+// the game's site: a game page framed by a foreign one gets nothing there.
 class VXRequestInterceptor : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT
 public:
     ~VXRequestInterceptor() override;
 
-    // Creates the interceptor (owned by parent) and sets it on the default profile.
-    static void install(QObject *parent);
+    // Creates the interceptor (owned by parent) and sets it on the default profile. The game site
+    // is taken as it is configured now.
+    static void install(QObject *parent, const QStringList &gameSiteOnlySchemes = QStringList());
     // False when no interceptor is installed.
     static bool isExternalUrl(const QUrl &url);
 
@@ -37,6 +41,9 @@ private:
     QList<QRegularExpression> externalPatterns;
     QList<QRegularExpression> internalPatterns;
     ExternalUrlMatcher externalMatcher;
+    // Set before the engine's thread can see the interceptor, read-only afterwards.
+    QStringList m_gameSiteOnlySchemes;
+    GameSiteScope m_gameSite;
 };
 
 } // namespace URLInterceptor

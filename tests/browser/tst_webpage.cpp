@@ -1,5 +1,7 @@
+#include "browser/consolemessage.h"
 #include "browser/webpage.h"
 #include "browser/webview.h"
+#include "platform/engineswitches.h"
 
 #include "logcapture.h"
 #include "loopbackhttpserver.h"
@@ -60,6 +62,13 @@ private slots:
     void certificateErrorsAreRefused();
     void hoveredLinkFollowsPointer();
     void consoleMessagesAreDropped();
+    void consoleAddressesAsLogged_data();
+    void consoleAddressesAsLogged();
+    void loggedConsoleLinesAreFiltered();
+    void engineSwitchesKeepWhatIsThere_data();
+    void engineSwitchesKeepWhatIsThere();
+    void filePickersAreRefusedWithoutADialog_data();
+    void filePickersAreRefusedWithoutADialog();
 
 private:
     std::unique_ptr<TestSettings> m_settings;
@@ -247,6 +256,136 @@ void TestWebPage::consoleMessagesAreDropped()
     QVERIFY(PageInput::load(&plain, m_server.url(QStringLiteral("/console")), 10000));
     QTest::qWait(200);
     QVERIFY(!log->texts().filter(QStringLiteral("console-marker")).isEmpty());
+}
+
+void TestWebPage::consoleAddressesAsLogged_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("plain words") << "Movie loaded: 3 frames" << "Movie loaded: 3 frames";
+    QTest::newRow("query and fragment")
+        << "failed to load https://www.corsairgale.com/game.swf?session=abc123#top now"
+        << "failed to load https://www.corsairgale.com/game.swf now";
+    QTest::newRow("user info") << "GET http://alice:s3cret@127.0.0.1:8000/x failed"
+                               << "GET http://127.0.0.1:8000/x failed";
+    QTest::newRow("data frame") << "frame data:text/html;base64,PGh0bWw+c2VjcmV0PC9odG1sPg== refused"
+                                << "frame data:text/html refused";
+    QTest::newRow("data without a type") << "data:,hello there" << "data: there";
+    QTest::newRow("javascript address") << "blocked javascript:alert(document.cookie)" << "blocked javascript:";
+    QTest::newRow("relay key") << "WebSocket ws://127.0.0.1:41234/S3cr3tK3y/www.corsairgale.com/9339 closed"
+                               << "WebSocket ws://127.0.0.1:41234/(key)/www.corsairgale.com/9339 closed";
+    QTest::newRow("quoted address") << "Error loading 'https://cdn.example.net/a.swf?t=9'"
+                                    << "Error loading 'https://cdn.example.net/a.swf'";
+    QTest::newRow("two addresses") << "https://a.example/?x=1 then wss://b.example/s?y=2"
+                                   << "https://a.example/ then wss://b.example/s";
+}
+
+void TestWebPage::consoleAddressesAsLogged()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, logged);
+    QCOMPARE(ConsoleMessage::forLog(line), logged);
+}
+
+void TestWebPage::loggedConsoleLinesAreFiltered()
+{
+    m_server.setHandler([](const LoopbackHttpServer::Request &request) {
+        if (request.path == QLatin1String("/player.js"))
+            return LoopbackHttpServer::Response::text(
+                "console.error('Couldn\\'t create GL context: WebGL is not available');"
+                "console.error('Error creating wgpu webgl renderer: no adapter');"
+                "console.error('cannot load data:text/html;base64,c2VjcmV0 or https://x.example/m.swf?token=t0k3n');",
+                "text/javascript");
+        return LoopbackHttpServer::Response::html(
+            "<html><head><script src=\"/player.js\"></script><script src=\"/player.js?again\"></script></head>"
+            "<body></body></html>");
+    });
+    auto *page = static_cast<WebPage *>(m_view->page());
+    page->logConsoleMessagesFrom(m_server.url(QStringLiteral("/player.js")).toString(), QStringLiteral("Flash player:"));
+    LogCapture log;
+    QVERIFY(PageInput::load(page, m_server.url(QStringLiteral("/movie")), 10000));
+    QTRY_COMPARE_WITH_TIMEOUT(log.countStartingWith(QStringLiteral("Flash player: cannot load")), 2, 10000);
+
+    // Each line as the launcher logs addresses.
+    for (const QString &line : log.texts()) {
+        QVERIFY2(!line.contains(QLatin1String("c2VjcmV0")) && !line.contains(QLatin1String("t0k3n")), qPrintable(line));
+    }
+    QVERIFY(log.texts().contains(QStringLiteral("Flash player: cannot load data:text/html or https://x.example/m.swf (%1:1)")
+                                     .arg(m_server.url(QStringLiteral("/player.js")).toString())));
+    // Drawing without WebGL is said once for the page, and not as a warning.
+    QList<LogCapture::Line> fallbacks;
+    for (const LogCapture::Line &line : log.lines()) {
+        if (line.text.contains(QLatin1String("GL context")) || line.text.contains(QLatin1String("webgl renderer")))
+            fallbacks.append(line);
+    }
+    QCOMPARE(fallbacks.size(), 1);
+    QCOMPARE(fallbacks.constFirst().type, QtInfoMsg);
+    QVERIFY(fallbacks.constFirst().text.startsWith(QLatin1String("Flash player: Couldn't create GL context")));
+}
+
+void TestWebPage::engineSwitchesKeepWhatIsThere_data()
+{
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("none") << QByteArray() << QByteArray("--disable-blink-features=FileSystemAccess");
+    QTest::newRow("others") << QByteArray("--disable-gpu  --foo=1")
+                            << QByteArray("--disable-gpu --foo=1 --disable-blink-features=FileSystemAccess");
+    QTest::newRow("features already off")
+        << QByteArray("--disable-blink-features=WebUSB --disable-gpu")
+        << QByteArray("--disable-blink-features=WebUSB,FileSystemAccess --disable-gpu");
+    QTest::newRow("already there") << QByteArray("--disable-blink-features=FileSystemAccess,WebUSB")
+                                   << QByteArray("--disable-blink-features=FileSystemAccess,WebUSB");
+    // Chromium reads the last one only.
+    QTest::newRow("twice") << QByteArray("--disable-blink-features=A --disable-blink-features=B")
+                           << QByteArray("--disable-blink-features=A --disable-blink-features=B,FileSystemAccess");
+}
+
+void TestWebPage::engineSwitchesKeepWhatIsThere()
+{
+    QFETCH(QByteArray, flags);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(EngineSwitches::withLauncherSwitches(flags), expected);
+}
+
+void TestWebPage::filePickersAreRefusedWithoutADialog_data()
+{
+    QTest::addColumn<QString>("picker");
+    QTest::newRow("open") << "showOpenFilePicker";
+    QTest::newRow("save") << "showSaveFilePicker";
+    QTest::newRow("folder") << "showDirectoryPicker";
+}
+
+void TestWebPage::filePickersAreRefusedWithoutADialog()
+{
+    QFETCH(QString, picker);
+    // The picker is asked for from a click of the player's, as the engine requires.
+    m_server.setHandler([](const LoopbackHttpServer::Request &) {
+        return LoopbackHttpServer::Response::html(
+            "<html><body style=\"margin:0\"><button id=\"pick\" style=\"width:300px;height:100px\">pick</button>"
+            "<script>window.result = undefined;"
+            "document.getElementById('pick').onclick = function () {"
+            "  var picker = window[location.hash.slice(1)];"
+            "  if (typeof picker !== 'function') { window.result = 'no picker'; return; }"
+            "  picker.call(window, {suggestedName: 'written-by-page.txt'})"
+            "    .then(function () { window.result = 'picked'; }, function (e) { window.result = 'refused: ' + e.name; });"
+            "};</script></body></html>");
+    });
+    QUrl address = m_server.url(QStringLiteral("/picker"));
+    address.setFragment(picker);
+    QVERIFY(PageInput::load(m_view->page(), address, 10000));
+    QVERIFY(PageInput::waitForPaint(m_view->page()));
+    ModalAnswerer dialog([](QWidget *box) { ModalAnswerer::rejectDialog(box); }, 5000);
+    LogCapture log;
+    const QPoint button = PageInput::elementCenter(m_view->page(), QStringLiteral("#pick"));
+    QVERIFY(button.x() >= 0);
+    PageInput::click(m_view.get(), button);
+    QTRY_VERIFY_WITH_TIMEOUT(PageInput::evaluate(m_view->page(), QStringLiteral("window.result !== undefined")).toBool(), 10000);
+    const QString result = PageInput::evaluate(m_view->page(), QStringLiteral("window.result")).toString();
+    QVERIFY2(result != QLatin1String("picked"), qPrintable(result));
+    QTest::qWait(300);
+    QVERIFY2(!dialog.answered(), qPrintable(dialog.seenTitle()));
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestWebPage)

@@ -161,6 +161,17 @@ protected:
 
 const QByteArray kPlainPage = "<!DOCTYPE html><html><body><p>The harbour</p></body></html>";
 
+// Asks for one of the launcher's player files as the player does, and tells its parent frame
+// how many bytes it got (-1: refused).
+QByteArray fetchingPage(const QString &address)
+{
+    return "<!DOCTYPE html><html><body><script>"
+           "var r = new XMLHttpRequest(); r.open('GET', '" + address.toLatin1() + "'); r.responseType = 'arraybuffer';"
+           "r.onload = function () { parent.postMessage({fetched: r.response ? r.response.byteLength : -1}, '*'); };"
+           "r.onerror = function () { parent.postMessage({fetched: -1}, '*'); }; r.send();"
+           "</script></body></html>";
+}
+
 bool sameColour(const QColor &a, const QColor &b)
 {
     return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8;
@@ -186,6 +197,8 @@ private slots:
     void foreignPlacesGetNothing();
     void onlyGamePagesMayLoadThePlayerFiles_data();
     void onlyGamePagesMayLoadThePlayerFiles();
+    void gameFrameInAForeignPageGetsNoPlayerFiles_data();
+    void gameFrameInAForeignPageGetsNoPlayerFiles();
     void pageScriptAgreesWithTheGameSiteRule_data();
     void pageScriptAgreesWithTheGameSiteRule();
     void pageWithoutFlashContentDoesNotLoadThePlayer();
@@ -270,6 +283,8 @@ void TestFlashPlayer::initTestCase()
             return Response::html(socketPage(query.queryItemValue(QStringLiteral("swf")).toLatin1()));
         if (path == QLatin1String("/detect"))
             return Response::html(kDetectingPage);
+        if (path == QLatin1String("/fetch"))
+            return Response::html(fetchingPage(FlashPlayerScheme::baseUrl().toString() + query.queryItemValue(QStringLiteral("file"))));
         if (path == QLatin1String("/frame"))
             return Response::html(framingPage(QUrl(query.queryItemValue(QStringLiteral("src"), QUrl::FullyDecoded))));
         return Response::html(kPlainPage);
@@ -278,7 +293,7 @@ void TestFlashPlayer::initTestCase()
     GameConfig &config = LauncherConfig::instance()->gameConfig;
     config.setGameUrl(m_server.url(QStringLiteral("/")).toString());
     config.setDdnaUrl(QString());
-    URLInterceptor::VXRequestInterceptor::install(&m_interceptorOwner);
+    URLInterceptor::VXRequestInterceptor::install(&m_interceptorOwner, {FlashPlayerScheme::schemeName()});
     // As the launcher does: the relay for the game site, its addresses for the player.
     m_relay = std::make_unique<SocketRelay>(RelayPolicy(gameSiteScope(), {m_gameServer.serverPort(), m_downPort}, QStringList()));
     QVERIFY(m_relay->start());
@@ -486,6 +501,49 @@ void TestFlashPlayer::onlyGamePagesMayLoadThePlayerFiles()
         QCOMPARE(size, QFileInfo(FlashPlayerFiles::folder() + QLatin1Char('/') + file).size());
     else
         QCOMPARE(size, qint64(-1));
+}
+
+void TestFlashPlayer::gameFrameInAForeignPageGetsNoPlayerFiles_data()
+{
+    QTest::addColumn<QString>("topHost");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("answered");
+
+    QTest::newRow("game page, player script") << QStringLiteral("127.0.0.1") << QStringLiteral("ruffle.js") << true;
+    QTest::newRow("game page, socket relay addresses") << QStringLiteral("127.0.0.1") << QStringLiteral("socketproxy.json") << true;
+    QTest::newRow("foreign page, player script") << QStringLiteral("localhost") << QStringLiteral("ruffle.js") << false;
+    QTest::newRow("foreign page, socket relay addresses") << QStringLiteral("localhost") << QStringLiteral("socketproxy.json") << false;
+}
+
+void TestFlashPlayer::gameFrameInAForeignPageGetsNoPlayerFiles()
+{
+    QFETCH(QString, topHost);
+    QFETCH(QString, file);
+    QFETCH(bool, answered);
+    if (!FlashPlayerFiles::isAvailable())
+        QSKIP("built without the Flash player: the launcher serves nothing");
+
+    // The frame is always a game-site document; only the page around it differs.
+    QUrl frame = m_server.url(QStringLiteral("/fetch"));
+    frame.setQuery(QStringLiteral("file=") + file);
+    QUrl top = m_server.url(QStringLiteral("/frame"), topHost);
+    top.setQuery(QStringLiteral("src=") + QString::fromLatin1(QUrl::toPercentEncoding(frame.toString())));
+    LogCapture log;
+    WebView *view = loadInTab(top);
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitFor([view] {
+        return PageInput::evaluate(view->page(), QStringLiteral("window.frameReports.length > 0")).toBool();
+    }, 10000));
+    const qint64 size = PageInput::evaluate(view->page(), QStringLiteral("window.frameReports[0].fetched")).toLongLong();
+    if (!answered) {
+        QCOMPARE(size, qint64(-1));
+        QVERIFY2(log.countStartingWith(QStringLiteral("Refused launcher://flashplayer/") + file + QStringLiteral(" for a page under http://localhost:")) == 1,
+                 qPrintable(log.texts().join(QLatin1Char('\n'))));
+    } else if (file == QLatin1String("socketproxy.json")) {
+        QCOMPARE(size, qint64(QJsonDocument(m_relay->proxyEntries()).toJson(QJsonDocument::Compact).size()));
+    } else {
+        QCOMPARE(size, QFileInfo(FlashPlayerFiles::folder() + QLatin1Char('/') + file).size());
+    }
 }
 
 void TestFlashPlayer::pageScriptAgreesWithTheGameSiteRule_data()

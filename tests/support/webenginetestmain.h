@@ -1,6 +1,7 @@
 #pragma once
 
 #include "flashplayer/flashplayerscheme.h"
+#include "platform/engineswitches.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -13,6 +14,7 @@
     {                                                                                              \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
         FlashPlayerScheme::registerScheme();                                                       \
+        EngineSwitches::apply();                                                                   \
         QApplication app(argc, argv);                                                              \
         /* Xvfb runs without a window manager: focus requests on unmapped windows fail there. */  \
         QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xcb.warning=false"));              \
