@@ -71,7 +71,14 @@ bool TabWidget::hasRunningGame() const
 
 void TabWidget::setUrl(const QUrl &url)
 {
+    loadInCurrentTab(url, LeaveGameQuestion::Way::OtherPage);
+}
+
+void TabWidget::loadInCurrentTab(const QUrl &url, LeaveGameQuestion::Way way)
+{
     if (WebView *view = currentWebView()) {
+        if (!view->mayLeaveGame(way))
+            return;
         view->setUrl(url);
         view->setFocus(Qt::OtherFocusReason);
     }
@@ -108,6 +115,8 @@ void TabWidget::closeTab(int index)
     if (!view)
         return;
     if (count() == 1 && m_lastTabGuard && !m_lastTabGuard())
+        return;
+    if (count() > 1 && !view->mayLeaveGame(LeaveGameQuestion::Way::CloseTab))
         return;
     const bool hadFocus = view->hasFocus();
     removeTab(index);
@@ -349,6 +358,10 @@ void TabWidget::setupView(WebView *view)
             setTabIcon(index, shownIcon(view->page()->icon()));
     });
     connect(view, &WebView::wheelZoomed, this, &TabWidget::followWheelZoom);
+    connect(view, &WebView::reloadHeldBack, this, [this, view](const QString &note) {
+        if (currentWebView() == view)
+            emit reloadHeldBack(note);
+    });
     connect(page, &QWebEnginePage::windowCloseRequested, page, [this, view] {
         const int index = indexOf(view);
         if (index >= 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/leavegamequestion.h"
+
 #include <QIcon>
 #include <QTabWidget>
 #include <QUrl>
@@ -32,7 +34,7 @@ public:
 
     WebView *currentWebView() const;
     WebView *webView(int index) const;
-    // Some tab shows the game's map or game page (see WebView::showsRunningGame).
+    // Some tab shows the game's map or game page, still running (see WebView::showsRunningGame).
     bool hasRunningGame() const;
     bool isAudioMuted() const { return m_audioMuted; }
 
@@ -50,6 +52,13 @@ signals:
     // A game-site page asks to enter full screen, or any page to leave it; the receiver answers.
     // Requests of other pages to enter are refused before they get here.
     void fullScreenRequested(QWebEngineFullScreenRequest request);
+    // The current tab held back its Refresh key on a running game; the note that says so.
+    void reloadHeldBack(const QString &note);
+
+public:
+    // Loads the address in the current tab; a running game there is left only if the player says
+    // so when asked.
+    void loadInCurrentTab(const QUrl &url, LeaveGameQuestion::Way way);
 
 public slots:
     void setUrl(const QUrl &url);

@@ -2,6 +2,7 @@
 
 #include "browser/consolemessage.h"
 #include "browser/dialogs.h"
+#include "browser/leavegamequestion.h"
 #include "browser/passworddialogform.h"
 #include "browser/pagepermissions.h"
 #include "platform/systembrowser.h"
@@ -9,6 +10,7 @@
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
 
+#include <QAction>
 #include <QAuthenticator>
 #include <QDebug>
 #include <QDialog>
@@ -50,6 +52,9 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
         request.reject();
     });
 #endif
+    // A page whose render process is gone runs no game any more, whatever its address says.
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] { m_renderProcessGone = true; });
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_renderProcessGone = false; });
     PagePermissions::install(this);
 }
 
@@ -60,18 +65,38 @@ bool WebPage::takeUserGesture(qint64 withinMs)
     return recent;
 }
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+bool WebPage::showsRunningGame() const
+{
+    return !m_renderProcessGone && isRunningGamePage(url());
+}
+
+bool WebPage::mayLeaveGame(LeaveGameQuestion::Way way)
+{
+    return !showsRunningGame() || LeaveGameQuestion::ask(viewOfPage(this), way);
+}
+
 void WebPage::triggerAction(WebAction action, bool checked)
 {
+    const bool navigates = action == Back || action == Forward || action == Reload || action == ReloadAndBypassCache;
+    if (navigates) {
+        // Back or Forward with nowhere to go does nothing and needs no question.
+        if ((action == Back || action == Forward) && !this->action(action)->isEnabled())
+            return;
+        const LeaveGameQuestion::Way way = action == Back      ? LeaveGameQuestion::Way::Back
+                                           : action == Forward ? LeaveGameQuestion::Way::Forward
+                                                               : LeaveGameQuestion::Way::Reload;
+        if (!mayLeaveGame(way))
+            return;
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     // A discarded page is made active before it navigates: left discarded, it would load where the
     // engine neither draws it nor runs the launcher's calls into it. Made active, it comes back with
     // its last document, from the cache where it can, so a reload afterwards asks the server.
-    const bool navigates = action == Back || action == Forward || action == Reload || action == ReloadAndBypassCache;
     if (navigates && lifecycleState() == LifecycleState::Discarded)
         setLifecycleState(LifecycleState::Active);
+#endif
     QWebEnginePage::triggerAction(action, checked);
 }
-#endif
 
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                        const QString &sourceID)

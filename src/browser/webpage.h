@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/leavegamequestion.h"
+
 #include <QElapsedTimer>
 #include <QUrl>
 #include <QWebEngineCertificateError>
@@ -31,9 +33,14 @@ public:
     // one click lets the page do one thing that needs the player.
     bool takeUserGesture(qint64 withinMs);
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // The game's map or game page, with its render process still there: what a reload, a step in
+    // the history or another address would end.
+    bool showsRunningGame() const;
+    // True when the page shows no running game, or the player chose to leave it when asked.
+    bool mayLeaveGame(LeaveGameQuestion::Way way);
+
+    // Back, Forward and every reload of a running game ask first (see LeaveGameQuestion).
     void triggerAction(WebAction action, bool checked = false) override;
-#endif
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
@@ -56,5 +63,6 @@ private:
     QString m_loggedConsoleSource;
     QString m_consoleLogLabel;
     bool m_rendererFallbackLogged = false;
+    bool m_renderProcessGone = false;
     QElapsedTimer m_lastUserGesture;
 };

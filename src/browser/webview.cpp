@@ -1,6 +1,7 @@
 #include "browser/webview.h"
 
 #include "browser/dialogs.h"
+#include "browser/stoppedpagenote.h"
 #include "browser/webpage.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QChildEvent>
 #include <QContextMenuEvent>
+#include <QDebug>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -34,15 +36,10 @@ WebView::WebView(QWidget *parent)
 
     m_reloadAction = new QAction(interfaceText(TextId::ReloadOutsideGame), this);
     m_reloadAction->setShortcut(QKeySequence::Refresh);
-    connect(m_reloadAction, SIGNAL(triggered()), this, SLOT(reload()));
-
-    // A reload on the game's map or game page would throw the player out of the running game.
-    connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl &) {
-        if (showsRunningGame())
-            removeAction(m_reloadAction);
-        else
-            addAction(m_reloadAction);
-    });
+    connect(m_reloadAction, &QAction::triggered, this, &WebView::reloadFromKey);
+    addAction(m_reloadAction);
+    m_heldReload.setSingleShot(true);
+    m_heldReload.setInterval(HeldReloadMs);
     m_wheelZoomWatch.setInterval(WheelZoomPollMs);
     connect(&m_wheelZoomWatch, &QTimer::timeout, this, &WebView::checkWheelZoom);
 
@@ -56,7 +53,31 @@ WebView::WebView(QWidget *parent)
 
 bool WebView::showsRunningGame() const
 {
+    if (const auto *webPage = qobject_cast<const WebPage *>(page()))
+        return webPage->showsRunningGame();
     return isRunningGamePage(url());
+}
+
+bool WebView::mayLeaveGame(LeaveGameQuestion::Way way)
+{
+    if (auto *webPage = qobject_cast<WebPage *>(page()))
+        return webPage->mayLeaveGame(way);
+    return !showsRunningGame() || LeaveGameQuestion::ask(this, way);
+}
+
+void WebView::reloadFromKey()
+{
+    // A reload would throw the player out of the running game: the key first says so, and only
+    // pressed again while that note shows does it ask.
+    if (showsRunningGame() && !m_heldReload.isActive()) {
+        m_heldReload.start();
+        const QList<QKeySequence> keys = m_reloadAction->shortcuts();
+        emit reloadHeldBack(interfaceText(TextId::ReloadOffDuringGame)
+                                .arg(keys.isEmpty() ? QString() : keys.first().toString(QKeySequence::NativeText)));
+        return;
+    }
+    m_heldReload.stop();
+    reload();
 }
 
 bool WebView::isWebActionEnabled(QWebEnginePage::WebAction action) const
@@ -84,12 +105,26 @@ void WebView::handleRenderProcessTerminated(QWebEnginePage::RenderProcessTermina
         title = QObject::tr("Render process killed");
         break;
     }
+    static const char *const statusNames[] = {"normal exit", "abnormal exit", "crashed", "killed"};
+    qWarning().noquote() << QStringLiteral("Render process ended: %1, exit code %2, at %3")
+                                .arg(QLatin1String(statusNames[qBound(0, int(status), 3)]))
+                                .arg(exitCode)
+                                .arg(url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
     const QString text = QObject::tr("Render process exited with code: ") + QString::number(exitCode)
         + QStringLiteral(". ") + QObject::tr("Do you want to reload the page ?");
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, window());
     prepareDialog(&box, title);
-    if (box.exec() == QMessageBox::Yes)
+    if (box.exec() == QMessageBox::Yes) {
         reload();
+        return;
+    }
+    // In place of the page that is gone: what happened, and the way back.
+    if (!m_stoppedNote) {
+        m_stoppedNote = new StoppedPageNote(this);
+        connect(m_stoppedNote, &StoppedPageNote::reloadRequested, this, [this] { reload(); });
+        connect(this, &QWebEngineView::loadStarted, m_stoppedNote, &QWidget::hide);
+    }
+    m_stoppedNote->showOver(this);
 }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)

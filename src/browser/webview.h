@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/leavegamequestion.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -7,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class StoppedPageNote;
 
 // The browser widget of one tab.
 class WebView : public QWebEngineView
@@ -24,16 +27,23 @@ public:
 
     int loadProgress() const { return m_loadProgress; }
     bool isWebActionEnabled(QWebEnginePage::WebAction action) const;
-    // The game's map or game page is shown, where a reload or quitting would drop the game.
+    // The game's map or game page is shown and still runs, where a reload or quitting would drop
+    // the game.
     bool showsRunningGame() const;
-    // The Refresh shortcut; attached to the view except on the game's map and game pages.
+    // True when nothing runs here that the way of leaving would end, or the player chose to leave.
+    bool mayLeaveGame(LeaveGameQuestion::Way way);
+    // The Refresh shortcut. On the game's map and game page it first only says that a reload is
+    // off during the game (reloadHeldBack); pressed again while that shows, it asks.
     QAction *reloadShortcutAction() const { return m_reloadAction; }
+    static constexpr int HeldReloadMs = 4000;
 
 signals:
     void webActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled);
     // The engine zoomed the page on Ctrl+wheel, which it does by itself when the page lets the
     // wheel pass; the factor it set.
     void wheelZoomed(qreal factor);
+    // The Refresh key was held back on a running game; the note that says so.
+    void reloadHeldBack(const QString &note);
 
 protected:
     bool event(QEvent *event) override;
@@ -57,6 +67,7 @@ private:
         QWebEnginePage::Forward, QWebEnginePage::Back, QWebEnginePage::Reload,
         QWebEnginePage::Stop,    QWebEnginePage::Copy, QWebEnginePage::Paste};
 
+    void reloadFromKey();
     void handleRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     void discardCrashedContents();
@@ -71,6 +82,8 @@ private:
     QElapsedTimer m_sinceWheel;
     qreal m_zoomBeforeWheel = 1.0;
     QAction *m_reloadAction = nullptr;
+    QTimer m_heldReload;
+    StoppedPageNote *m_stoppedNote = nullptr;
     WindowHandler m_newTabHandler;
     WindowHandler m_popupHandler;
 };

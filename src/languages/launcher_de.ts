@@ -546,5 +546,53 @@
         <source>This build names no analytics service, so nothing is sent.</source>
         <translation>Für diese Ausgabe ist kein Analysedienst eingetragen, daher wird nichts gesendet.</translation>
     </message>
+    <message>
+        <source>Leave</source>
+        <translation>Verlassen</translation>
+    </message>
+    <message>
+        <source>Leave the game and go back?</source>
+        <translation>Das Spiel verlassen und zurückgehen?</translation>
+    </message>
+    <message>
+        <source>Leave the game and go forward?</source>
+        <translation>Das Spiel verlassen und vorwärtsgehen?</translation>
+    </message>
+    <message>
+        <source>Leave the game and reload it?</source>
+        <translation>Das Spiel verlassen und neu laden?</translation>
+    </message>
+    <message>
+        <source>Leave the game and go to the home page?</source>
+        <translation>Das Spiel verlassen und zur Startseite gehen?</translation>
+    </message>
+    <message>
+        <source>Leave the game and open another page?</source>
+        <translation>Das Spiel verlassen und eine andere Seite öffnen?</translation>
+    </message>
+    <message>
+        <source>Leave the game and close its tab?</source>
+        <translation>Das Spiel verlassen und seinen Tab schließen?</translation>
+    </message>
+    <message>
+        <source>Reload is off during the game. Press %1 again to reload anyway.</source>
+        <translation>Neu laden ist während des Spiels aus. Drücken Sie erneut %1, um trotzdem neu zu laden.</translation>
+    </message>
+    <message>
+        <source>Sound off</source>
+        <translation>Ton aus</translation>
+    </message>
+    <message>
+        <source>Sound on</source>
+        <translation>Ton an</translation>
+    </message>
+    <message>
+        <source>%1 (sound off)</source>
+        <translation>%1 (Ton aus)</translation>
+    </message>
+    <message>
+        <source>The game stopped.</source>
+        <translation>Das Spiel wurde angehalten.</translation>
+    </message>
 </context>
 </TS>

@@ -546,5 +546,53 @@
         <source>This build names no analytics service, so nothing is sent.</source>
         <translation>Aucun service d&apos;analyse n&apos;est indiqué pour cette version : rien n&apos;est envoyé.</translation>
     </message>
+    <message>
+        <source>Leave</source>
+        <translation>Sortir</translation>
+    </message>
+    <message>
+        <source>Leave the game and go back?</source>
+        <translation>Quitter le jeu et revenir en arrière ?</translation>
+    </message>
+    <message>
+        <source>Leave the game and go forward?</source>
+        <translation>Quitter le jeu et avancer ?</translation>
+    </message>
+    <message>
+        <source>Leave the game and reload it?</source>
+        <translation>Quitter le jeu et le recharger ?</translation>
+    </message>
+    <message>
+        <source>Leave the game and go to the home page?</source>
+        <translation>Quitter le jeu et aller à la page d&apos;accueil ?</translation>
+    </message>
+    <message>
+        <source>Leave the game and open another page?</source>
+        <translation>Quitter le jeu et ouvrir une autre page ?</translation>
+    </message>
+    <message>
+        <source>Leave the game and close its tab?</source>
+        <translation>Quitter le jeu et fermer son onglet ?</translation>
+    </message>
+    <message>
+        <source>Reload is off during the game. Press %1 again to reload anyway.</source>
+        <translation>Le rechargement est désactivé pendant le jeu. Appuyez de nouveau sur %1 pour recharger quand même.</translation>
+    </message>
+    <message>
+        <source>Sound off</source>
+        <translation>Son coupé</translation>
+    </message>
+    <message>
+        <source>Sound on</source>
+        <translation>Son activé</translation>
+    </message>
+    <message>
+        <source>%1 (sound off)</source>
+        <translation>%1 (son coupé)</translation>
+    </message>
+    <message>
+        <source>The game stopped.</source>
+        <translation>Le jeu s&apos;est arrêté.</translation>
+    </message>
 </context>
 </TS>

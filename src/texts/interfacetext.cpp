@@ -129,6 +129,18 @@ const char *const kSourceTexts[interfaceTextCount] = {
     QT_TRANSLATE_NOOP("QObject", "The user ID is the instance and user number from the installer. No name, password or page content is sent."),
     QT_TRANSLATE_NOOP("QObject", "You can turn them on or off under Settings > Send Usage Statistics."),
     QT_TRANSLATE_NOOP("QObject", "This build names no analytics service, so nothing is sent."),
+    QT_TRANSLATE_NOOP("QObject", "Leave"),
+    QT_TRANSLATE_NOOP("QObject", "Leave the game and go back?"),
+    QT_TRANSLATE_NOOP("QObject", "Leave the game and go forward?"),
+    QT_TRANSLATE_NOOP("QObject", "Leave the game and reload it?"),
+    QT_TRANSLATE_NOOP("QObject", "Leave the game and go to the home page?"),
+    QT_TRANSLATE_NOOP("QObject", "Leave the game and open another page?"),
+    QT_TRANSLATE_NOOP("QObject", "Leave the game and close its tab?"),
+    QT_TRANSLATE_NOOP("QObject", "Reload is off during the game. Press %1 again to reload anyway."),
+    QT_TRANSLATE_NOOP("QObject", "Sound off"),
+    QT_TRANSLATE_NOOP("QObject", "Sound on"),
+    QT_TRANSLATE_NOOP("QObject", "%1 (sound off)"),
+    QT_TRANSLATE_NOOP("QObject", "The game stopped."),
 };
 }
 

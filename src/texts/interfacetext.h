@@ -128,9 +128,21 @@ enum class TextId {
     UsageStatisticsIdentity = 122,
     UsageStatisticsSwitch = 123,
     NoAnalyticsService = 124,
+    Leave = 125,
+    LeaveGameBack = 126,
+    LeaveGameForward = 127,
+    LeaveGameReload = 128,
+    LeaveGameHome = 129,
+    LeaveGameOtherPage = 130,
+    LeaveGameCloseTab = 131,
+    ReloadOffDuringGame = 132,
+    SoundOff = 133,
+    SoundOn = 134,
+    MutedWindowTitle = 135,
+    GameStopped = 136,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 124), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 136), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -145,4 +157,4 @@ QString interfaceLanguage();
 void setInterfaceLanguage(const QString &code);
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 124;
+constexpr int interfaceTextCount = 136;

@@ -1,6 +1,7 @@
 #include "window/launcherwindow.h"
 
 #include "browser/dialogs.h"
+#include "browser/leavegamequestion.h"
 #include "browser/offlinerecovery.h"
 #include "browser/tabwidget.h"
 #include "browser/webpage.h"
@@ -127,6 +128,7 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
             &LauncherWindow::handleWebActionEnabledChanged);
     connect(m_tabWidget, &TabWidget::fullScreenRequested, this, &LauncherWindow::handleFullScreenRequested);
     connect(m_tabWidget, &TabWidget::zoomFactorChanged, this, &LauncherWindow::showZoomLevel);
+    connect(m_tabWidget, &TabWidget::reloadHeldBack, this, [this](const QString &note) { m_note->showNote(note); });
 
     m_tabWidget->setLastTabGuard([this] { return mayQuit(); });
     connect(m_tabWidget, &TabWidget::lastTabClosed, this, &QWidget::close);
@@ -171,7 +173,7 @@ void LauncherWindow::loadHomePage()
 {
     const QUrl url = QUrl::fromUserInput(LauncherConfig::instance()->gameConfig.gameUrl());
     if (url.isValid())
-        m_tabWidget->setUrl(url);
+        m_tabWidget->loadInCurrentTab(url, LeaveGameQuestion::Way::Home);
 }
 
 WebView *LauncherWindow::currentTab() const
@@ -252,6 +254,7 @@ QMenu *LauncherWindow::createViewMenu()
     m_muteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     m_muteAction->setChecked(QSettings().value(kMutedKey, false).toBool());
     m_tabWidget->setAudioMuted(m_muteAction->isChecked());
+    showMutedState(m_muteAction->isChecked());
     connect(m_muteAction, &QAction::toggled, this, &LauncherWindow::setMuted);
     viewMenu->addAction(m_muteAction);
     addAction(m_muteAction);
@@ -387,6 +390,8 @@ QToolBar *LauncherWindow::createToolBar()
 
 void LauncherWindow::setMuted(bool muted)
 {
+    showMutedState(muted);
+    m_note->showNote(interfaceText(muted ? TextId::SoundOff : TextId::SoundOn), kZoomNoteMs);
     m_tabWidget->setAudioMuted(muted);
     // Popups of the window's pages and of their popups.
     for (WebPopupWindow *popup : findChildren<WebPopupWindow *>())
@@ -396,6 +401,12 @@ void LauncherWindow::setMuted(bool muted)
         settings.setValue(kMutedKey, true);
     else
         settings.remove(kMutedKey);
+}
+
+void LauncherWindow::showMutedState(bool muted)
+{
+    // The window's title is the application's name, and says so while the sound is off.
+    setWindowTitle(muted ? interfaceText(TextId::MutedWindowTitle).arg(QGuiApplication::applicationDisplayName()) : QString());
 }
 
 void LauncherWindow::showZoomLevel(qreal factor)
@@ -573,15 +584,9 @@ bool LauncherWindow::mayQuit()
     if (!m_tabWidget->hasRunningGame())
         return true;
     m_askingToQuit = true;
-    QMessageBox box(QMessageBox::Question, QString(), interfaceText(TextId::QuitWhilePlaying), QMessageBox::NoButton, this);
-    QPushButton *stay = box.addButton(interfaceText(TextId::Stay), QMessageBox::RejectRole);
-    QPushButton *quit = box.addButton(interfaceText(TextId::Quit), QMessageBox::AcceptRole);
-    box.setDefaultButton(stay);
-    box.setEscapeButton(stay);
-    prepareDialog(&box, interfaceText(TextId::Quit));
-    box.exec();
+    const bool quit = LeaveGameQuestion::ask(this, LeaveGameQuestion::Way::Quit);
     m_askingToQuit = false;
-    return box.clickedButton() == quit;
+    return quit;
 }
 
 void LauncherWindow::closeEvent(QCloseEvent *event)

@@ -67,6 +67,7 @@ private:
     bool mayQuit();
     void setMuted(bool muted);
     void showZoomLevel(qreal factor);
+    void showMutedState(bool muted);
     void showKeyboardShortcuts();
     void toggleFullScreen();
     void leaveFullScreen();

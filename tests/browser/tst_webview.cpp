@@ -1,13 +1,17 @@
+#include "browser/stoppedpagenote.h"
 #include "browser/tabwidget.h"
 #include "browser/webpage.h"
 #include "browser/webpopupwindow.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
 #include "siterules/urlinterceptor.h"
+#include "texts/interfacetext.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
+#include "window/overlaynote.h"
 
 #include "funnelevents.h"
+#include "logcapture.h"
 #include "loopbackhttpserver.h"
 #include "modalanswerer.h"
 #include "pageinput.h"
@@ -16,7 +20,9 @@
 #include "urlopenrecorder.h"
 #include "webenginetestmain.h"
 
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QWebEngineScriptCollection>
 #include <csignal>
@@ -34,8 +40,8 @@ private slots:
     void dropsOnlyInDeveloperMode_data();
     void dropsOnlyInDeveloperMode();
     void failedLoadResetsProgress();
-    void reloadShortcutDetachedOnGamePages_data();
-    void reloadShortcutDetachedOnGamePages();
+    void reloadKeyOnGamePagesSaysHowToReload_data();
+    void reloadKeyOnGamePagesSaysHowToReload();
     void contextMenuHoldsOnlyPageActions();
     void renderProcessCrashAsksToReload_data();
     void renderProcessCrashAsksToReload();
@@ -173,45 +179,50 @@ void TestWebView::failedLoadResetsProgress()
     QCOMPARE(view->loadProgress(), 0);
 }
 
-void TestWebView::reloadShortcutDetachedOnGamePages_data()
+void TestWebView::reloadKeyOnGamePagesSaysHowToReload_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("attached");
-    QTest::newRow("game page") << "/index.php?action=internalGame" << false;
-    QTest::newRow("map page") << "/index.php?action=internalMap" << false;
-    QTest::newRow("ordinary page") << "/index.php?action=login" << true;
+    QTest::addColumn<bool>("game");
+    QTest::newRow("game page") << "/index.php?action=internalGame" << true;
+    QTest::newRow("map page") << "/index.php?action=internalMap" << true;
+    QTest::newRow("ordinary page") << "/index.php?action=login" << false;
 }
 
-void TestWebView::reloadShortcutDetachedOnGamePages()
+void TestWebView::reloadKeyOnGamePagesSaysHowToReload()
 {
     QFETCH(QString, path);
-    QFETCH(bool, attached);
+    QFETCH(bool, game);
     WebView *view = m_window->currentTab();
     QAction *reload = view->reloadShortcutAction();
     QVERIFY(reload);
     QCOMPARE(reload->shortcut(), QKeySequence(QKeySequence::Refresh));
-
-    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/start"))));
     QVERIFY(view->actions().contains(reload));
+
     QVERIFY(PageInput::load(view->page(), m_server.url(path)));
-    QCOMPARE(view->actions().contains(reload), attached);
-    // The key itself: F5 does nothing on the game's map and game pages and reloads elsewhere.
     view->activateWindow();
     view->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), view->focusProxy());
     const auto pageRequests = [this] { return m_server.requestsTo(QStringLiteral("/index.php")).size(); };
     const int before = pageRequests();
+    QSignalSpy held(m_window->tabWidget(), &TabWidget::reloadHeldBack);
+    // Should a question come, it is answered with its default, so that the test goes on to fail.
+    ModalAnswerer question([](QWidget *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, 2000);
     QTest::keyClick(view->focusProxy(), Qt::Key_F5);
-    if (attached) {
+    if (!game) {
         QTRY_COMPARE(pageRequests() - before, 1);
-    } else {
-        QTest::qWait(1000);  // nothing is expected to arrive; give a reload time to show up
-        QCOMPARE(pageRequests() - before, 0);
+        QCOMPARE(held.size(), 0);
+        return;
     }
-
-    // Back on an ordinary page the shortcut returns.
-    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/after"))));
-    QVERIFY(view->actions().contains(reload));
+    // On the game's pages the key says why nothing happens, and how to reload anyway.
+    QTRY_COMPARE(held.size(), 1);
+    QCOMPARE(held.at(0).at(0).toString(), interfaceText(TextId::ReloadOffDuringGame).arg(QStringLiteral("F5")));
+    auto *note = m_window->findChild<OverlayNote *>();
+    QVERIFY(note);
+    QTRY_VERIFY(note->isVisible());
+    QCOMPARE(note->text(), held.at(0).at(0).toString());
+    QTest::qWait(1000);  // nothing is expected to arrive; give a reload time to show up
+    QCOMPARE(pageRequests() - before, 0);
+    QVERIFY(!question.answered());
 }
 
 void TestWebView::contextMenuHoldsOnlyPageActions()
@@ -267,11 +278,16 @@ void TestWebView::renderProcessCrashAsksToReload()
     QFETCH(QString, answer);
     QFETCH(int, reloads);
     WebView *view = m_window->currentTab();
-    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/crash"))));
+    // The game page, whose address carries a query the log leaves out.
+    QUrl crashing = m_server.url(QStringLiteral("/crash"));
+    crashing.setQuery(QStringLiteral("action=internalGame&secret=1"));
+    QVERIFY(PageInput::load(view->page(), crashing));
+    QVERIFY(view->showsRunningGame());
     const qint64 pid = view->page()->renderProcessPid();
     QVERIFY(pid > 0);
     m_server.clearRequests();
 
+    LogCapture log;
     QSignalSpy terminated(view, &QWebEngineView::renderProcessTerminated);
     ModalAnswerer answerer([answer](QWidget *box) { QVERIFY(ModalAnswerer::clickButton(box, answer)); });
     QCOMPARE(::kill(pid_t(pid), SIGSEGV), 0);
@@ -284,6 +300,25 @@ void TestWebView::renderProcessCrashAsksToReload()
     QCOMPARE(answerer.seenText(), QStringLiteral("Render process exited with code: ") + QString::number(exitCode)
                                       + QStringLiteral(". Do you want to reload the page ?"));
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(QStringLiteral("/crash")).size(), reloads, 10000);
+    // One line in the launcher's log: what ended, how, and where (without the address's query).
+    QCOMPARE(log.countStartingWith(QStringLiteral("Render process ended: crashed, exit code %1, at %2")
+                                       .arg(exitCode)
+                                       .arg(m_server.url(QStringLiteral("/crash")).toString())),
+             1);
+    QVERIFY(log.texts().filter(QStringLiteral("secret=1")).isEmpty());
+    auto *note = view->findChild<StoppedPageNote *>();
+    if (reloads) {
+        QVERIFY(!note || !note->isVisible());
+    } else {
+        // In place of the page: what happened, and the way back.
+        QVERIFY(note);
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->geometry(), view->rect());
+        QVERIFY(note->findChildren<QLabel *>().constFirst()->text() == interfaceText(TextId::GameStopped));
+        QCOMPARE(note->reloadButton()->text(), interfaceText(TextId::Reload));
+        // A stopped page runs no game any more: quitting does not ask.
+        QVERIFY(!m_window->tabWidget()->hasRunningGame());
+    }
     if (!reloads) {
         // Nor when the player looks at another tab and comes back.
         QSignalSpy loadStarted(view, &QWebEngineView::loadStarted);
@@ -294,6 +329,18 @@ void TestWebView::renderProcessCrashAsksToReload()
         QTest::qWait(300);
         QCOMPARE(m_server.requestsTo(QStringLiteral("/crash")).size(), 0);
         QCOMPARE(loadStarted.size(), 0);
+        QVERIFY(note->isVisible());
+
+        // F5 there loads the game again, without a question, and the note goes.
+        ModalAnswerer question([](QWidget *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, 2000);
+        m_window->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(), Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(QStringLiteral("/crash")).size(), 1, 10000);
+        QTRY_VERIFY(!note->isVisible());
+        QVERIFY(!question.answered());
+        QVERIFY(PageInput::waitForPaint(view->page()));
+        QVERIFY(view->showsRunningGame());
     }
 }
 

@@ -146,6 +146,18 @@ const Entry kCatalogue[] = {
     {122, "The user ID is the instance and user number from the installer. No name, password or page content is sent."},
     {123, "You can turn them on or off under Settings > Send Usage Statistics."},
     {124, "This build names no analytics service, so nothing is sent."},
+    {125, "Leave"},
+    {126, "Leave the game and go back?"},
+    {127, "Leave the game and go forward?"},
+    {128, "Leave the game and reload it?"},
+    {129, "Leave the game and go to the home page?"},
+    {130, "Leave the game and open another page?"},
+    {131, "Leave the game and close its tab?"},
+    {132, "Reload is off during the game. Press %1 again to reload anyway."},
+    {133, "Sound off"},
+    {134, "Sound on"},
+    {135, "%1 (sound off)"},
+    {136, "The game stopped."},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -161,7 +173,7 @@ class TestInterfaceText : public QObject
 {
     Q_OBJECT
 private slots:
-    void catalogueHas124Entries();
+    void catalogueHas136Entries();
     void idsOutsideTheCatalogueGiveUnknown_data();
     void idsOutsideTheCatalogueGiveUnknown();
     void untranslatedIdsGiveTheirSourceText_data();
@@ -171,9 +183,9 @@ private slots:
     void sharedIdsShareOneTranslation();
 };
 
-void TestInterfaceText::catalogueHas124Entries()
+void TestInterfaceText::catalogueHas136Entries()
 {
-    QCOMPARE(interfaceTextCount, 124);
+    QCOMPARE(interfaceTextCount, 136);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 
@@ -182,7 +194,7 @@ void TestInterfaceText::idsOutsideTheCatalogueGiveUnknown_data()
     QTest::addColumn<int>("id");
     QTest::newRow("0") << 0;
     QTest::newRow("-1") << -1;
-    QTest::newRow("125") << 125;
+    QTest::newRow("one past the last") << interfaceTextCount + 1;
     QTest::newRow("INT_MIN") << INT_MIN;
     QTest::newRow("INT_MAX") << INT_MAX;
 }

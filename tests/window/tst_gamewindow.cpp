@@ -17,6 +17,7 @@
 #include "webenginetestmain.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -57,6 +58,8 @@ private slots:
     void minimizeKeepsTheWindowsState();
     void closeAsksWhileTheGameRuns_data();
     void closeAsksWhileTheGameRuns();
+    void leavingTheGameAsksAndKeysStay_data();
+    void leavingTheGameAsksAndKeysStay();
     void closesAtOnceAwayFromTheGame_data();
     void closesAtOnceAwayFromTheGame();
     void loneTabHasNoCloseButton();
@@ -615,6 +618,177 @@ void TestGameWindow::closeAsksWhileTheGameRuns()
         QVERIFY(answer.answered());
     }
     QTRY_VERIFY(window.isNull());
+}
+
+namespace {
+
+// The question the launcher shows, once it is the active window.
+QMessageBox *activeQuestion()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    return box && box->isVisible() && QApplication::activeWindow() == box ? box : nullptr;
+}
+
+} // namespace
+
+void TestGameWindow::leavingTheGameAsksAndKeysStay_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("question");
+    const auto id = [](TextId text) { return int(text); };
+    QTest::newRow("Ctrl+Q") << "Ctrl+Q" << id(TextId::QuitWhilePlaying);
+    QTest::newRow("title bar") << "title bar" << id(TextId::QuitWhilePlaying);
+    QTest::newRow("Alt+Left") << "Alt+Left" << id(TextId::LeaveGameBack);
+    QTest::newRow("mouse back button") << "mouse back button" << id(TextId::LeaveGameBack);
+    QTest::newRow("toolbar forward") << "toolbar forward" << id(TextId::LeaveGameForward);
+    QTest::newRow("File > Home") << "File > Home" << id(TextId::LeaveGameHome);
+    QTest::newRow("File > Reload") << "File > Reload" << id(TextId::LeaveGameReload);
+    QTest::newRow("context menu Reload") << "context menu Reload" << id(TextId::LeaveGameReload);
+    QTest::newRow("F5 twice") << "F5 twice" << id(TextId::LeaveGameReload);
+    QTest::newRow("closing its tab") << "closing its tab" << id(TextId::LeaveGameCloseTab);
+    QTest::newRow("another address") << "another address" << id(TextId::LeaveGameOtherPage);
+}
+
+void TestGameWindow::leavingTheGameAsksAndKeysStay()
+{
+    QFETCH(QString, way);
+    QFETCH(int, question);
+    // Which button has the focus, and so takes Return, is what a window manager makes of it.
+    if (qEnvironmentVariableIsEmpty("LAUNCHER_TEST_WINDOW_MANAGER"))
+        QSKIP("needs a window manager: the run under openbox checks it");
+    // A check that fails while a question is open must not leave the test waiting on it.
+    struct CloseQuestions
+    {
+        ~CloseQuestions()
+        {
+            while (QWidget *modal = QApplication::activeModalWidget())
+                ModalAnswerer::rejectDialog(modal);
+        }
+    } closeQuestions;
+    const QString game = QStringLiteral("/index.php?action=internalGame");
+    WebView *view = m_window->currentTab();
+    QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/index.php?action=login"))));
+    QVERIFY(PageInput::load(view->page(), m_server.url(game)));
+    if (way == QLatin1String("toolbar forward")) {
+        QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/index.php?action=login&next"))));
+        view->back();
+        QTRY_COMPARE(view->url(), m_server.url(game));
+        QVERIFY(PageInput::waitForPaint(view->page()));
+    }
+    if (way == QLatin1String("closing its tab"))
+        m_window->tabWidget()->createTab(false);
+    const int tabs = m_window->tabWidget()->count();
+    QVERIFY(view->showsRunningGame());
+
+    LauncherWindow *window = m_window.get();
+    const auto attempt = [this, way, view, window] {
+        if (way == QLatin1String("Ctrl+Q")) {
+            pressKey(Qt::Key_Q, Qt::ControlModifier, window);
+        } else if (way == QLatin1String("title bar")) {
+            requestClose(window, way);
+        } else if (way == QLatin1String("Alt+Left")) {
+            pressKey(Qt::Key_Left, Qt::AltModifier, window);
+        } else if (way == QLatin1String("mouse back button")) {
+            QTest::mouseClick(view->focusProxy(), Qt::BackButton, Qt::NoModifier, QPoint(50, 50));
+        } else if (way == QLatin1String("toolbar forward")) {
+            for (QAction *action : window->findChildren<QAction *>()) {
+                if (action->toolTip() == QLatin1String("Go forward in history"))
+                    action->trigger();
+            }
+        } else if (way == QLatin1String("File > Home") || way == QLatin1String("File > Reload")) {
+            QMenu *file = window->menuBar()->actions().at(0)->menu();
+            const int entry = way == QLatin1String("File > Home") ? 0 : 1;
+            file->actions().at(entry)->trigger();
+        } else if (way == QLatin1String("context menu Reload")) {
+            view->page()->action(QWebEnginePage::Reload)->trigger();
+        } else if (way == QLatin1String("F5 twice")) {
+            pressKey(Qt::Key_F5, Qt::NoModifier, window);
+            pressKey(Qt::Key_F5, Qt::NoModifier, window);
+        } else if (way == QLatin1String("closing its tab")) {
+            window->tabWidget()->closeTab(window->tabWidget()->indexOf(view));
+        } else if (way == QLatin1String("another address")) {
+            window->tabWidget()->setUrl(m_server.url(QStringLiteral("/index.php?action=login&other")));
+        }
+    };
+    const auto gameRequests = [this] { return m_server.requestsTo(QStringLiteral("/index.php")).size(); };
+
+    // Return and Space, pressed as a player does (through the X server, to the window the window
+    // manager made active), both keep the game. The attempt returns once the question is answered,
+    // so the key is pressed from a timer while the question waits.
+    for (const QString &key : {QStringLiteral("Return"), QStringLiteral("space")}) {
+        const int requestsBefore = gameRequests();
+        QString seenText;
+        QString seenDefault;
+        bool pressed = false;
+        bool gaveUp = false;
+        QElapsedTimer shown;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            QMessageBox *box = activeQuestion();
+            if (!box) {
+                shown.invalidate();
+                return;
+            }
+            if (!shown.isValid())
+                shown.start();
+            // Let the window manager finish activating it: the focus is where the player finds it.
+            if (!pressed && shown.elapsed() >= 300) {
+                seenText = box->text();
+                seenDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+                pressed = true;
+                QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+            } else if (pressed && shown.elapsed() > 10000) {
+                gaveUp = true;
+                ModalAnswerer::rejectDialog(box);
+            }
+        });
+        poll.start();
+        attempt();
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 15000);
+        poll.stop();
+        QVERIFY2(pressed, qPrintable(key));
+        QVERIFY2(!gaveUp, qPrintable(key + QStringLiteral(" did not answer the question")));
+        QCOMPARE(seenText, interfaceText(question));
+        QCOMPARE(seenDefault, interfaceText(TextId::Stay));
+        QTest::qWait(500);
+        QVERIFY2(m_window && m_window->isVisible(), qPrintable(key));
+        QCOMPARE(m_window->tabWidget()->count(), tabs);
+        QCOMPARE(view->url(), m_server.url(game));
+        QCOMPARE(gameRequests(), requestsBefore);
+        // One question per attempt.
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Leave goes on at once.
+    QPointer<LauncherWindow> stillThere = window;
+    QPointer<WebView> gameView = view;
+    const int requestsBefore = gameRequests();
+    const QUrl before = view->url();
+    {
+        ModalAnswerer answer([](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            QVERIFY(box && box->buttons().size() == 2);
+            for (QAbstractButton *button : box->buttons()) {
+                if (button != box->defaultButton())
+                    button->click();
+            }
+        });
+        if (question == int(TextId::QuitWhilePlaying))
+            m_window.release();
+        attempt();
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 10000);
+    }
+    if (question == int(TextId::QuitWhilePlaying)) {
+        QTRY_VERIFY(stillThere.isNull());
+    } else if (question == int(TextId::LeaveGameCloseTab)) {
+        QTRY_VERIFY(gameView.isNull());
+        QCOMPARE(window->tabWidget()->count(), tabs - 1);
+    } else if (question == int(TextId::LeaveGameReload)) {
+        QTRY_COMPARE(gameRequests(), requestsBefore + 1);
+    } else {
+        QTRY_VERIFY(view->url() != before);
+    }
 }
 
 void TestGameWindow::closesAtOnceAwayFromTheGame_data()
