@@ -406,7 +406,8 @@ void LauncherWindow::setMuted(bool muted)
 void LauncherWindow::showMutedState(bool muted)
 {
     // The window's title is the application's name, and says so while the sound is off.
-    setWindowTitle(muted ? interfaceText(TextId::MutedWindowTitle).arg(QGuiApplication::applicationDisplayName()) : QString());
+    const QString name = QGuiApplication::applicationDisplayName();
+    setWindowTitle(muted ? interfaceText(TextId::MutedWindowTitle).arg(name) : name);
 }
 
 void LauncherWindow::showZoomLevel(qreal factor)

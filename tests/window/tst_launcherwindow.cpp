@@ -369,9 +369,17 @@ void TestLauncherWindow::muteSilencesEveryTabAndIsKept()
     QVERIFY(mute->isCheckable());
     QVERIFY(!mute->isChecked());
     QVERIFY(!tabs->webView(0)->page()->isAudioMuted());
+    const QString name = QGuiApplication::applicationDisplayName();
+    QCOMPARE(window->windowTitle(), name);
 
     mute->trigger();
     QVERIFY(mute->isChecked());
+    // The player sees it: a note now, a mark in the title while it lasts.
+    auto *note = window->findChild<OverlayNote *>();
+    QVERIFY(note);
+    QTRY_VERIFY(note->isVisible());
+    QCOMPARE(note->text(), interfaceText(TextId::SoundOff));
+    QCOMPARE(window->windowTitle(), interfaceText(TextId::MutedWindowTitle).arg(name));
     for (int i = 0; i < tabs->count(); ++i)
         QVERIFY2(tabs->webView(i)->page()->isAudioMuted(), qPrintable(QString::number(i)));
     QVERIFY(popup->page()->isAudioMuted());
@@ -387,12 +395,17 @@ void TestLauncherWindow::muteSilencesEveryTabAndIsKept()
     mute = actionTitled(menuTitled(window.get(), "&View"), "Mute");
     QVERIFY(mute);
     QVERIFY(mute->isChecked());
+    QCOMPARE(window->windowTitle(), interfaceText(TextId::MutedWindowTitle).arg(name));
     QVERIFY(window->currentTab()->page()->isAudioMuted());
     QVERIFY(PageInput::load(window->currentTab()->page(), m_server.url(QStringLiteral("/sound"))));
     QVERIFY(window->currentTab()->page()->isAudioMuted());
 
     mute->trigger();
     QVERIFY(!mute->isChecked());
+    QCOMPARE(window->windowTitle(), name);
+    note = window->findChild<OverlayNote *>();
+    QTRY_VERIFY(note->isVisible());
+    QCOMPARE(note->text(), interfaceText(TextId::SoundOn));
     QVERIFY(!window->currentTab()->page()->isAudioMuted());
     QVERIFY(!QSettings().contains(QStringLiteral("view/muted")));
     window.reset();
