@@ -546,5 +546,9 @@
         <source>This build names no analytics service, so nothing is sent.</source>
         <translation>Für diese Ausgabe ist kein Analysedienst eingetragen, daher wird nichts gesendet.</translation>
     </message>
+    <message>
+        <source>Version %1 is available; your system&apos;s software updates will install it.</source>
+        <translation>Version %1 ist verfügbar; die Softwareaktualisierung Ihres Systems wird sie installieren.</translation>
+    </message>
 </context>
 </TS>

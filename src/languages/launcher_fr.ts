@@ -546,5 +546,9 @@
         <source>This build names no analytics service, so nothing is sent.</source>
         <translation>Aucun service d&apos;analyse n&apos;est indiqué pour cette version : rien n&apos;est envoyé.</translation>
     </message>
+    <message>
+        <source>Version %1 is available; your system&apos;s software updates will install it.</source>
+        <translation>La version %1 est disponible ; les mises à jour logicielles de votre système l&apos;installeront.</translation>
+    </message>
 </context>
 </TS>

@@ -129,6 +129,7 @@ const char *const kSourceTexts[interfaceTextCount] = {
     QT_TRANSLATE_NOOP("QObject", "The user ID is the instance and user number from the installer. No name, password or page content is sent."),
     QT_TRANSLATE_NOOP("QObject", "You can turn them on or off under Settings > Send Usage Statistics."),
     QT_TRANSLATE_NOOP("QObject", "This build names no analytics service, so nothing is sent."),
+    QT_TRANSLATE_NOOP("QObject", "Version %1 is available; your system's software updates will install it."),
 };
 }
 

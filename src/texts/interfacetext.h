@@ -128,9 +128,10 @@ enum class TextId {
     UsageStatisticsIdentity = 122,
     UsageStatisticsSwitch = 123,
     NoAnalyticsService = 124,
+    PackageUpdateAvailable = 125,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 124), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 125), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -145,4 +146,4 @@ QString interfaceLanguage();
 void setInterfaceLanguage(const QString &code);
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 124;
+constexpr int interfaceTextCount = 125;

@@ -398,6 +398,11 @@ void LauncherWindow::setMuted(bool muted)
         settings.remove(kMutedKey);
 }
 
+void LauncherWindow::showNote(const QString &text, int visibleMs)
+{
+    m_note->showNote(text, visibleMs);
+}
+
 void LauncherWindow::showZoomLevel(qreal factor)
 {
     m_note->showNote(interfaceText(TextId::ZoomLevelNote).arg(qRound(factor * 100)), kZoomNoteMs);

@@ -146,6 +146,7 @@ const Entry kCatalogue[] = {
     {122, "The user ID is the instance and user number from the installer. No name, password or page content is sent."},
     {123, "You can turn them on or off under Settings > Send Usage Statistics."},
     {124, "This build names no analytics service, so nothing is sent."},
+    {125, "Version %1 is available; your system's software updates will install it."},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -161,7 +162,7 @@ class TestInterfaceText : public QObject
 {
     Q_OBJECT
 private slots:
-    void catalogueHas124Entries();
+    void catalogueHas125Entries();
     void idsOutsideTheCatalogueGiveUnknown_data();
     void idsOutsideTheCatalogueGiveUnknown();
     void untranslatedIdsGiveTheirSourceText_data();
@@ -171,9 +172,9 @@ private slots:
     void sharedIdsShareOneTranslation();
 };
 
-void TestInterfaceText::catalogueHas124Entries()
+void TestInterfaceText::catalogueHas125Entries()
 {
-    QCOMPARE(interfaceTextCount, 124);
+    QCOMPARE(interfaceTextCount, 125);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 
@@ -182,7 +183,7 @@ void TestInterfaceText::idsOutsideTheCatalogueGiveUnknown_data()
     QTest::addColumn<int>("id");
     QTest::newRow("0") << 0;
     QTest::newRow("-1") << -1;
-    QTest::newRow("125") << 125;
+    QTest::newRow("126") << 126;
     QTest::newRow("INT_MIN") << INT_MIN;
     QTest::newRow("INT_MAX") << INT_MAX;
 }
