@@ -169,7 +169,10 @@ void PackageCacheTest::queryAnswersOnce()
     const auto versions = answers.at(0).at(0).value<PackageVersions>();
     QCOMPARE(versions.readable, readable);
     QCOMPARE(versions.candidate, candidate);
-    QVERIFY2(versions.problem.startsWith(problem), qPrintable(versions.problem));
+    if (problem.isEmpty())
+        QVERIFY2(versions.problem.isEmpty(), qPrintable(versions.problem));
+    else
+        QVERIFY2(versions.problem.startsWith(problem), qPrintable(versions.problem));
     QTest::qWait(100);
     QCOMPARE(answers.count(), 1);
 }

@@ -6,6 +6,8 @@
 # folder it publishes the further versions and reads the repository again.
 set -eu
 folder=$1 package=$2 installed=$3
+# The caller's apt configuration is not the one made here.
+unset APT_CONFIG
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=privateapt.sh
@@ -20,7 +22,7 @@ debs=()
 for version in "$@"; do
     debs+=("$(make_test_package "$folder/debs" "$package" "$version")")
 done
-GNUPGHOME="$folder/gnupg" "$here/../../scripts/publish-repo.sh" --key "$(cat "$folder/key")" "$folder/repo" "${debs[@]}" >&2
+[ ${#debs[@]} -eq 0 ] || GNUPGHOME="$folder/gnupg" "$here/../../scripts/publish-repo.sh" --key "$(cat "$folder/key")" "$folder/repo" "${debs[@]}" >&2
 private_apt_init "$folder/apt"
 private_apt_source "$folder/apt" "file://$folder/repo" "$folder/maker.gpg"
 private_apt_installed "$folder/apt" "$package" "$installed"

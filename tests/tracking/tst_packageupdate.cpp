@@ -62,8 +62,10 @@ void PackageUpdateTest::initTestCase()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("VeltrixTest"));
     QCoreApplication::setApplicationName(QStringLiteral("PackageUpdateTest"));
-    // The settings file lives in the HOME run-test.sh made for this test, never the player's.
-    QVERIFY2(QSettings().fileName().startsWith(QDir::homePath()), qPrintable(QSettings().fileName()));
+    // The settings file lives in the private folders run-test.sh made for this test, never the player's.
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QVERIFY(configHome.startsWith(QDir::tempPath()));
+    QVERIFY2(QSettings().fileName().startsWith(configHome), qPrintable(QSettings().fileName()));
     QVERIFY(m_dir.isValid());
     m_server = std::make_unique<ThreadedHttpServer>();
     QVERIFY(m_server->listen());
@@ -79,6 +81,7 @@ void PackageUpdateTest::initTestCase()
 
 void PackageUpdateTest::init()
 {
+    qunsetenv("APT_CONFIG");
     QSettings settings;
     settings.clear();
     settings.setValue(QStringLiteral("userId"), QStringLiteral("12345"));
