@@ -126,6 +126,7 @@ in_root "apt-get install -y -q --no-install-recommends $name" >"$work/install-a.
     || { tail -n 30 "$work/install-a.log"; fail "installing A"; }
 rm "$chroot_dir/etc/apt/sources.list.d/first-install.sources"
 in_root "dpkg-query -W -f='\${Version}' $name" | grep -qx "$version_a" || fail "A is not installed"
+[ -L "$chroot_dir/etc/apt/sources.list.d/$name.sources" ] || fail "no source in /etc/apt/sources.list.d"
 ls -l "$chroot_dir/etc/apt/sources.list.d/$name.sources" "$chroot_dir/usr/share/keyrings/$name-archive-keyring.gpg"
 cat "$chroot_dir/etc/apt/sources.list.d/$name.sources"
 in_root "apt-get update -q" >"$work/update-a2.log" 2>&1 || { cat "$work/update-a2.log"; fail "apt-get update with the package's source"; }
@@ -152,7 +153,8 @@ in_root "apt-get remove -y -q $name" >"$work/remove.log" 2>&1 || { cat "$work/re
 [ ! -e "$chroot_dir/usr/share/keyrings/$name-archive-keyring.gpg" ] || fail "the key stays after remove"
 in_root "apt-get update -q" >"$work/update-removed.log" 2>&1 || { cat "$work/update-removed.log"; fail "apt-get update after remove"; }
 in_root "apt-get purge -y -q $name" >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }
-in_root "dpkg-query -W -f='\${Status}' $name 2>/dev/null" | grep -q "installed" && fail "dpkg still knows $name"
+in_root "dpkg-query -W -f='\${Status}' $name 2>/dev/null || true" | grep -qE "ok (installed|config-files)" \
+    && fail "dpkg still knows $name"
 in_root "apt-get autoremove --purge -y -q" >/dev/null 2>&1
 rm -f "$chroot_dir/tmp/${name}_"*.deb
 while read -r path; do
