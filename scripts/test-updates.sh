@@ -128,7 +128,7 @@ rm "$chroot_dir/etc/apt/sources.list.d/first-install.sources"
 in_root "dpkg-query -W -f='\${Version}' $name" | grep -qx "$version_a" || fail "A is not installed"
 [ -L "$chroot_dir/etc/apt/sources.list.d/$name.sources" ] || fail "no source in /etc/apt/sources.list.d"
 ls -l "$chroot_dir/etc/apt/sources.list.d/$name.sources" "$chroot_dir/usr/share/keyrings/$name-archive-keyring.gpg"
-cat "$chroot_dir/etc/apt/sources.list.d/$name.sources"
+in_root "cat /etc/apt/sources.list.d/$name.sources"
 in_root "apt-get update -q" >"$work/update-a2.log" 2>&1 || { cat "$work/update-a2.log"; fail "apt-get update with the package's source"; }
 grep -E '^(W|E):' "$work/update-a2.log" && fail "apt-get update warned with the package's source"
 
