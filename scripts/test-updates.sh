@@ -156,6 +156,8 @@ in_root "apt-get purge -y -q $name" >"$work/purge.log" 2>&1 || { cat "$work/purg
 in_root "dpkg-query -W -f='\${Status}' $name 2>/dev/null || true" | grep -qE "ok (installed|config-files)" \
     && fail "dpkg still knows $name"
 in_root "apt-get autoremove --purge -y -q" >/dev/null 2>&1
+# apt's download cache is apt's, not the package's.
+in_root "apt-get clean"
 rm -f "$chroot_dir/tmp/${name}_"*.deb
 while read -r path; do
     if [ -L "$chroot_dir$path" ] || [ -f "$chroot_dir$path" ]; then
