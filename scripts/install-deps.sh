@@ -9,6 +9,8 @@ packages=(
     xvfb xauth xdotool x11-utils imagemagick openbox
     libjs-jquery python3 openssl
     desktop-file-utils appstream lintian dpkg-dev file
+    # the package repository: published with apt-ftparchive and gpg, read by apt in the tests
+    apt-utils gnupg gpgv xz-utils
     libsodium-dev qtkeychain-qt5-dev
     # the registrable domain of the game's host, from the public suffix list the system updates
     libpsl-dev publicsuffix

@@ -1,5 +1,6 @@
 #include "app/argumentvector.h"
 #include "app/localesetup.h"
+#include "app/packageupdatecheck.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
 #include "app/startupwarmup.h"
@@ -122,6 +123,11 @@ int main(int argc, char **argv)
 
     credentials->attachToWindow(window, window->currentPageFinder());
     Tracking::instance()->addDeviceEvent();
+#ifdef Q_OS_LINUX
+    // A Debian package learns of new versions from the system's package cache; apt-cache answers
+    // while the first page loads, and the start never waits for it.
+    startPackageUpdateCheck(settings, window);
+#endif
 
     return app.exec();
 }

@@ -593,6 +593,8 @@
     <message>
         <source>The game stopped.</source>
         <translation>Das Spiel wurde angehalten.</translation>
+        <source>Version %1 is available; your system&apos;s software updates will install it.</source>
+        <translation>Version %1 ist verfügbar; die Softwareaktualisierung Ihres Systems wird sie installieren.</translation>
     </message>
 </context>
 </TS>

@@ -593,6 +593,8 @@
     <message>
         <source>The game stopped.</source>
         <translation>Le jeu s&apos;est arrêté.</translation>
+        <source>Version %1 is available; your system&apos;s software updates will install it.</source>
+        <translation>La version %1 est disponible ; les mises à jour logicielles de votre système l&apos;installeront.</translation>
     </message>
 </context>
 </TS>

@@ -141,6 +141,7 @@ const char *const kSourceTexts[interfaceTextCount] = {
     QT_TRANSLATE_NOOP("QObject", "Sound on"),
     QT_TRANSLATE_NOOP("QObject", "%1 (sound off)"),
     QT_TRANSLATE_NOOP("QObject", "The game stopped."),
+    QT_TRANSLATE_NOOP("QObject", "Version %1 is available; your system's software updates will install it."),
 };
 }
 

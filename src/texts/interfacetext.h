@@ -140,9 +140,10 @@ enum class TextId {
     SoundOn = 134,
     MutedWindowTitle = 135,
     GameStopped = 136,
+    PackageUpdateAvailable = 137,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 136), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 137), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -157,4 +158,4 @@ QString interfaceLanguage();
 void setInterfaceLanguage(const QString &code);
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 136;
+constexpr int interfaceTextCount = 137;

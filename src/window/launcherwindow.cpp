@@ -410,6 +410,11 @@ void LauncherWindow::showMutedState(bool muted)
     setWindowTitle(muted ? interfaceText(TextId::MutedWindowTitle).arg(name) : name);
 }
 
+void LauncherWindow::showNote(const QString &text, int visibleMs)
+{
+    m_note->showNote(text, visibleMs);
+}
+
 void LauncherWindow::showZoomLevel(qreal factor)
 {
     m_note->showNote(interfaceText(TextId::ZoomLevelNote).arg(qRound(factor * 100)), kZoomNoteMs);

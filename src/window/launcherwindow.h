@@ -49,6 +49,8 @@ public slots:
     void handleBetaUrl(QAction *action);
     // The "?" menu's entry: the About box, with the diagnostics to copy.
     void showAbout();
+    // A note over the page that fades after visibleMs; it replaces the one shown.
+    void showNote(const QString &text, int visibleMs);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -84,7 +86,7 @@ private:
     QAction *m_resetZoomAction = nullptr;
     QAction *m_muteAction = nullptr;
     FullScreenMode *m_fullScreenMode = nullptr;
-    // How full screen ends, the zoom level just set.
+    // How full screen ends, the zoom level just set, a new version of the launcher.
     OverlayNote *m_note = nullptr;
     // The question whether to quit is open: it alone decides; other close requests meanwhile do nothing.
     bool m_askingToQuit = false;

@@ -158,6 +158,7 @@ const Entry kCatalogue[] = {
     {134, "Sound on"},
     {135, "%1 (sound off)"},
     {136, "The game stopped."},
+    {137, "Version %1 is available; your system's software updates will install it."},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -173,7 +174,7 @@ class TestInterfaceText : public QObject
 {
     Q_OBJECT
 private slots:
-    void catalogueHas136Entries();
+    void catalogueHas137Entries();
     void idsOutsideTheCatalogueGiveUnknown_data();
     void idsOutsideTheCatalogueGiveUnknown();
     void untranslatedIdsGiveTheirSourceText_data();
@@ -183,9 +184,9 @@ private slots:
     void sharedIdsShareOneTranslation();
 };
 
-void TestInterfaceText::catalogueHas136Entries()
+void TestInterfaceText::catalogueHas137Entries()
 {
-    QCOMPARE(interfaceTextCount, 136);
+    QCOMPARE(interfaceTextCount, 137);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 
