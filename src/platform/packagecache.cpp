@@ -1,8 +1,8 @@
 #include "platform/packagecache.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -184,8 +184,9 @@ PackageCacheQuery::~PackageCacheQuery()
 
 void PackageCacheQuery::start(const QString &package, int timeoutMs, const QString &program)
 {
-    const QString executable = program.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("apt-cache")) : program;
-    if (executable.isEmpty()) {
+    // The system's own apt-cache by its absolute path, never one that PATH happens to name first.
+    const QString executable = program.isEmpty() ? QStringLiteral("/usr/bin/apt-cache") : program;
+    if (!QFileInfo(executable).isExecutable()) {
         // After the caller has connected to finished(), like every other answer.
         QTimer::singleShot(0, this, [this] {
             PackageVersions versions;

@@ -144,7 +144,7 @@ void PackageCacheTest::queryAnswersOnce_data()
         << "apt-cache ended with exit status 100: E: Syntax error /etc/apt/apt.conf";
     QTest::newRow("apt crashes") << "kill -SEGV $$" << false << "" << "apt-cache ended with a crash: ";
     QTest::newRow("apt hangs") << "exec sleep 60" << false << "" << "apt-cache gave no answer within 500 ms";
-    QTest::newRow("no apt-cache") << QString() << false << "" << "apt-cache did not start";
+    QTest::newRow("no apt-cache") << QString() << false << "" << "apt-cache is not installed";
 }
 
 void PackageCacheTest::queryAnswersOnce()

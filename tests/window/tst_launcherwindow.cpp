@@ -400,6 +400,7 @@ void TestLauncherWindow::muteSilencesEveryTabAndIsKept()
     QVERIFY(PageInput::load(window->currentTab()->page(), m_server.url(QStringLiteral("/sound"))));
     QVERIFY(window->currentTab()->page()->isAudioMuted());
 
+    window->show();
     mute->trigger();
     QVERIFY(!mute->isChecked());
     QCOMPARE(window->windowTitle(), name);
