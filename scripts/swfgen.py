@@ -5,6 +5,7 @@
     swfgen.py geturl    out.swf --url URL [--target _blank] [--on-click]
     swfgen.py demo      out.swf
     swfgen.py xmlsocket out.swf --port PORT [--host 127.0.0.1] [--line hello] [--signal NAME]
+    swfgen.py pointer   out.swf [--width 400] [--height 300] [--signal pointerAt] [--ready NAME]
 
 From Python: swfgen.build("colours", width=320) returns the bytes of the movie.
 
@@ -565,6 +566,32 @@ def colours_movie(width, height, background, colour, signal):
     a = Asm()
     if signal:
         a.external_call(signal)
+    movie.actions(a.stop())
+    return movie
+
+
+@kind("pointer",
+      Option("width", int, 400, "stage width in pixels"),
+      Option("height", int, 300, "stage height in pixels"),
+      Option("background", parse_colour, "00a050", "stage colour, rrggbb"),
+      Option("colour", parse_colour, "c02070", "rectangle colour, rrggbb"),
+      Option("signal", str, "pointerAt", "page function called with the stage position of each mouse press"),
+      Option("ready", str, None, "page function that frame 1 calls through ExternalInterface"))
+def pointer_movie(width, height, background, colour, signal, ready):
+    """Says where on its stage the mouse goes down: signal(_xmouse, _ymouse) on each press.
+
+    Drawn as `colours` is, so that a test can also find the stage on screen."""
+    movie = Movie(width, height, background)
+    box = movie.define(Shape(colour, rectangle(width * 0.1, height * 0.1, width * 0.3, height * 0.3)))
+    movie.place(box, depth=1)
+    a = Asm()
+    # Mouse.addListener({onMouseDown: function () { ExternalInterface.call(signal, _root._xmouse, _root._ymouse); }})
+    handler = Asm().external_call(signal, Var("_root._xmouse"), Var("_root._ymouse"))
+    a.value("presses").new("Object").set_variable()
+    a.value(Var("presses"), "onMouseDown").define_function("", [], handler).set_member()
+    a.call_method("Mouse", "addListener", Var("presses")).pop()
+    if ready:
+        a.external_call(ready)
     movie.actions(a.stop())
     return movie
 

@@ -2,10 +2,12 @@
 
 #include "flashplayer/flashplayerscheme.h"
 #include "siterules/gamesite.h"
+#include "texts/interfacetext.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSettings>
 
 namespace {
 
@@ -23,7 +25,37 @@ QJsonObject siteScope()
             {QStringLiteral("port"), scope.port}};
 }
 
+int g_loadingStallMs = FlashPlayerScript::DefaultLoadingStallMs;
+
 } // namespace
+
+bool FlashPlayerScript::fitsToWindow()
+{
+    return QSettings().value(QLatin1String(fitToWindowKey), true).toBool();
+}
+
+int FlashPlayerScript::loadingStallMs()
+{
+    return g_loadingStallMs;
+}
+
+void FlashPlayerScript::setLoadingStallMs(int ms)
+{
+    g_loadingStallMs = ms;
+}
+
+QJsonObject FlashPlayerScript::launcherOptions()
+{
+    return {
+        {QStringLiteral("fit"), fitsToWindow()},
+        {QStringLiteral("gamePageMarkers"), QJsonArray::fromStringList(runningGamePageMarkers())},
+        {QStringLiteral("stallMs"), g_loadingStallMs},
+        {QStringLiteral("texts"),
+         QJsonObject{{QStringLiteral("loading"), interfaceText(TextId::LoadingGame)},
+                     {QStringLiteral("stalled"), interfaceText(TextId::GameNotStarted)},
+                     {QStringLiteral("reload"), interfaceText(TextId::Reload)}}},
+    };
+}
 
 QJsonObject FlashPlayerScript::playerConfig()
 {
@@ -53,5 +85,6 @@ QString FlashPlayerScript::call(const QString &originExpression, const QString &
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll()).trimmed()
-        + QStringLiteral("(%1, %2, %3, %4);").arg(json(siteScope()), json(playerConfig()), originExpression, ancestorsExpression);
+        + QStringLiteral("(%1, %2, %3, %4, %5);")
+              .arg(json(siteScope()), json(playerConfig()), originExpression, ancestorsExpression, json(launcherOptions()));
 }

@@ -131,3 +131,16 @@ QString loadWebChannelScript(const QString &path)
     file.close();
     return text;
 }
+
+void refreshFitGameToWindow(QWebEnginePage *page)
+{
+    if (!FlashPlayerFiles::isAvailable())
+        return;
+    const bool fit = FlashPlayerScript::fitsToWindow();
+    // Documents made from now on read it from the script, the one on screen is told.
+    insertScript(&page->scripts(), QStringLiteral("flashplayer.js"), FlashPlayerScript::source(),
+                 QWebEngineScript::DocumentCreation, true);
+    page->runJavaScript(QStringLiteral("document.dispatchEvent(new CustomEvent('launcherfitgame', {detail: %1}));")
+                            .arg(fit ? QStringLiteral("true") : QStringLiteral("false")),
+                        QWebEngineScript::MainWorld);
+}

@@ -3,6 +3,7 @@
 #include <QString>
 
 class PasswordManager;
+class QWebEnginePage;
 class QWebEngineScriptCollection;
 class QWidget;
 class WebPage;
@@ -12,6 +13,10 @@ class WebPage;
 // credentials, on the page's web channel. Where the Flash player is bundled, the page's documents
 // get the script that plays the game site's Flash content.
 WebPage *createWebPage(QWidget *parent, PasswordManager *credentials);
+
+// After View > Fit Game to Window changed: the page's Flash script and its open document follow
+// the setting.
+void refreshFitGameToWindow(QWebEnginePage *page);
 
 void insertScript(QWebEngineScriptCollection *scripts, const QString &name, const QString &source, int injectionPoint,
                   bool runsOnSubFrames = false);

@@ -596,5 +596,17 @@
         <source>Version %1 is available; your system&apos;s software updates will install it.</source>
         <translation>Version %1 ist verfügbar; die Softwareaktualisierung Ihres Systems wird sie installieren.</translation>
     </message>
+    <message>
+        <source>Loading the game... %1 s</source>
+        <translation>Das Spiel wird geladen... %1 s</translation>
+    </message>
+    <message>
+        <source>The game has not started after %1 s.</source>
+        <translation>Das Spiel ist nach %1 s noch nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>Fit Game to Window</source>
+        <translation>Spiel an Fenster anpassen</translation>
+    </message>
 </context>
 </TS>

@@ -596,5 +596,17 @@
         <source>Version %1 is available; your system&apos;s software updates will install it.</source>
         <translation>La version %1 est disponible ; les mises à jour logicielles de votre système l&apos;installeront.</translation>
     </message>
+    <message>
+        <source>Loading the game... %1 s</source>
+        <translation>Chargement du jeu... %1 s</translation>
+    </message>
+    <message>
+        <source>The game has not started after %1 s.</source>
+        <translation>Le jeu n&apos;a pas démarré après %1 s.</translation>
+    </message>
+    <message>
+        <source>Fit Game to Window</source>
+        <translation>Adapter le jeu à la fenêtre</translation>
+    </message>
 </context>
 </TS>

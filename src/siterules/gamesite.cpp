@@ -10,6 +10,7 @@
 
 #include <libpsl.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -184,8 +185,14 @@ bool isInternalGamePage(const QUrl &url)
     return isGameSiteUrl(url) && url.toDisplayString().contains(QLatin1String("internal"));
 }
 
+QStringList runningGamePageMarkers()
+{
+    return {QStringLiteral("action=internalMap"), QStringLiteral("action=internalGame")};
+}
+
 bool isRunningGamePage(const QUrl &url)
 {
     const QString address = url.url();
-    return address.contains(QLatin1String("action=internalMap")) || address.contains(QLatin1String("action=internalGame"));
+    const QStringList markers = runningGamePageMarkers();
+    return std::any_of(markers.begin(), markers.end(), [&address](const QString &marker) { return address.contains(marker); });
 }

@@ -50,3 +50,5 @@ bool isInternalGamePage(const QUrl &url);
 // One of the pages where the game itself runs, its map or its game page: a reload there would
 // throw the player out of the running game, so F5 does nothing there and quitting asks first.
 bool isRunningGamePage(const QUrl &url);
+// What in an address makes it such a page.
+QStringList runningGamePageMarkers();

@@ -142,6 +142,9 @@ const char *const kSourceTexts[interfaceTextCount] = {
     QT_TRANSLATE_NOOP("QObject", "%1 (sound off)"),
     QT_TRANSLATE_NOOP("QObject", "The game stopped."),
     QT_TRANSLATE_NOOP("QObject", "Version %1 is available; your system's software updates will install it."),
+    QT_TRANSLATE_NOOP("QObject", "Loading the game... %1 s"),
+    QT_TRANSLATE_NOOP("QObject", "The game has not started after %1 s."),
+    QT_TRANSLATE_NOOP("QObject", "Fit Game to Window"),
 };
 }
 

@@ -141,9 +141,12 @@ enum class TextId {
     MutedWindowTitle = 135,
     GameStopped = 136,
     PackageUpdateAvailable = 137,
+    LoadingGame = 138,
+    GameNotStarted = 139,
+    FitGameToWindow = 140,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 137), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 140), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -158,4 +161,4 @@ QString interfaceLanguage();
 void setInterfaceLanguage(const QString &code);
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 137;
+constexpr int interfaceTextCount = 140;

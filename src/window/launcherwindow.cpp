@@ -8,6 +8,8 @@
 #include "browser/webpopupwindow.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
+#include "flashplayer/flashplayerfiles.h"
+#include "flashplayer/flashplayerscript.h"
 #include "login/passwordmanager.h"
 #include "integration/webpagefactory.h"
 #include "platform/launcherprofile.h"
@@ -220,6 +222,13 @@ QMenu *LauncherWindow::createViewMenu()
     m_fullScreenAction->setShortcuts(fullScreenKeys);
     connect(m_fullScreenAction, &QAction::triggered, this, &LauncherWindow::toggleFullScreen);
     viewMenu->addAction(m_fullScreenAction);
+    if (FlashPlayerFiles::isAvailable()) {
+        auto *fitAction = new QAction(interfaceText(TextId::FitGameToWindow), this);
+        fitAction->setCheckable(true);
+        fitAction->setChecked(FlashPlayerScript::fitsToWindow());
+        connect(fitAction, &QAction::toggled, this, &LauncherWindow::setFitGameToWindow);
+        viewMenu->addAction(fitAction);
+    }
     // The menu bar is hidden in full screen; actions of the window itself keep their keys there.
     addAction(m_fullScreenAction);
 
@@ -401,6 +410,19 @@ void LauncherWindow::setMuted(bool muted)
         settings.setValue(kMutedKey, true);
     else
         settings.remove(kMutedKey);
+}
+
+void LauncherWindow::setFitGameToWindow(bool fit)
+{
+    QSettings settings;
+    if (fit)
+        settings.remove(QLatin1String(FlashPlayerScript::fitToWindowKey));
+    else
+        settings.setValue(QLatin1String(FlashPlayerScript::fitToWindowKey), false);
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        if (WebView *view = m_tabWidget->webView(i))
+            refreshFitGameToWindow(view->page());
+    }
 }
 
 void LauncherWindow::showMutedState(bool muted)

@@ -70,6 +70,7 @@ private:
     void setMuted(bool muted);
     void showZoomLevel(qreal factor);
     void showMutedState(bool muted);
+    void setFitGameToWindow(bool fit);
     void showKeyboardShortcuts();
     void toggleFullScreen();
     void leaveFullScreen();

@@ -11,6 +11,7 @@
 #include "platform/launcherprofile.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
+#include "texts/interfacetext.h"
 #include "tracking/tracking.h"
 #include "window/launcherwindow.h"
 
@@ -26,6 +27,10 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTcpServer>
@@ -47,6 +52,7 @@ const QSize kMovieSize(400, 300);
 
 const QByteArray kMovieFrameReport = R"(
 <script>
+  function movieReady() { window.movieIsReady = true; }
   // What this document's own scripts see, for a page that embeds it as a frame.
   window.addEventListener('load', function () {
     parent.postMessage({flash: !!navigator.plugins.namedItem('Shockwave Flash')}, '*');
@@ -161,6 +167,16 @@ protected:
 
 const QByteArray kPlainPage = "<!DOCTYPE html><html><body><p>The harbour</p></body></html>";
 
+// The game's page as the site lays it out: a heading, the movie at its own size, a background of
+// its own; the movie says where the mouse goes down on its stage.
+const QColor kGamePageBackground(0x20, 0x30, 0x60);
+const QByteArray kGamePage = R"(<!DOCTYPE html><html><head><style>body{margin:0;background:#203060;color:#fff}</style>
+<script>window.pointerReports = []; function pointerAt(x, y) { window.pointerReports.push([x, y]); }
+function movieReady() { window.movieIsReady = true; }</script></head>
+<body><h1 style="margin:0;height:40px">Corsair Gale</h1>
+<object type="application/x-shockwave-flash" data="/pointer.swf" width="400" height="300">
+<param name="allowScriptAccess" value="always"></object></body></html>)";
+
 // Asks for one of the launcher's player files as the player does, and tells its parent frame
 // how many bytes it got (-1: refused).
 QByteArray fetchingPage(const QString &address)
@@ -205,6 +221,8 @@ private slots:
     void movieLinksFollowTheLinkRules_data();
     void movieLinksFollowTheLinkRules();
     void playerErrorsReachTheLog();
+    void gamePageMovieFillsTheWindow();
+    void loadingNoteUntilTheFirstFrame();
     void movieReachesItsGameServerThroughTheRelay_data();
     void movieReachesItsGameServerThroughTheRelay();
     void secureGamePageReachesTheRelay();
@@ -226,6 +244,9 @@ private:
     quint16 m_downPort = 0;
     std::unique_ptr<SocketRelay> m_relay;
     QHash<QString, QByteArray> m_socketMovies;
+    QByteArray m_pointerMovie;
+    QByteArray m_readyMovie;
+    bool m_holdMovie = false;
 };
 
 void TestFlashPlayer::initTestCase()
@@ -241,6 +262,9 @@ void TestFlashPlayer::initTestCase()
                                               {QStringLiteral("--url"), QStringLiteral("https://shop.veltrix.com/offer"),
                                                QStringLiteral("--target"), QStringLiteral("_blank"), QStringLiteral("--on-click")});
     QVERIFY(!shopLink.isEmpty() && !shopClick.isEmpty());
+    m_pointerMovie = generatedSwf(QStringLiteral("pointer"), {QStringLiteral("--ready"), QStringLiteral("movieReady")});
+    m_readyMovie = generatedSwf(QStringLiteral("colours"), {QStringLiteral("--signal"), QStringLiteral("movieReady")});
+    QVERIFY(!m_pointerMovie.isEmpty() && !m_readyMovie.isEmpty());
 
     // The game's server on a port the relay allows, another one on a port it does not.
     QVERIFY(m_gameServer.listen(QHostAddress::LocalHost, 0) && m_otherServer.listen(QHostAddress::LocalHost, 0));
@@ -283,6 +307,12 @@ void TestFlashPlayer::initTestCase()
             return Response::html(socketPage(query.queryItemValue(QStringLiteral("swf")).toLatin1()));
         if (path == QLatin1String("/detect"))
             return Response::html(kDetectingPage);
+        if (path == QLatin1String("/pointer.swf"))
+            return Response::text(m_pointerMovie, "application/x-shockwave-flash");
+        if (path == QLatin1String("/held.swf"))
+            return m_holdMovie ? Response::neverAnswer() : Response::text(m_readyMovie, "application/x-shockwave-flash");
+        if (path == QLatin1String("/index.php"))
+            return Response::html(kGamePage);
         if (path == QLatin1String("/fetch"))
             return Response::html(fetchingPage(FlashPlayerScheme::baseUrl().toString() + query.queryItemValue(QStringLiteral("file"))));
         if (path == QLatin1String("/frame"))
@@ -673,6 +703,129 @@ void TestFlashPlayer::playerErrorsReachTheLog()
         return false;
     };
     QVERIFY2(QTest::qWaitFor(reported, 20000), qPrintable(log.texts().join(QLatin1Char('\n'))));
+}
+
+void TestFlashPlayer::gamePageMovieFillsTheWindow()
+{
+    if (!FlashPlayerFiles::isAvailable())
+        QSKIP("built without the Flash player");
+    QVERIFY(FlashPlayerScript::fitsToWindow());
+    WebView *view = loadInTab(m_server.url(QStringLiteral("/index.php?action=internalGame")));
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitFor([view] { return PageInput::evaluate(view->page(), QStringLiteral("!!window.movieIsReady")).toBool(); }, 20000));
+
+    // Where the movie must be: the largest 4:3 box in the view, in its middle.
+    const auto fitted = [view] {
+        const QSize area = view->size();
+        const qreal scale = qMin(area.width() / 400.0, area.height() / 300.0);
+        const QSize size(qRound(400 * scale), qRound(300 * scale));
+        return QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
+    };
+    const auto movieAt = [](const QRect &box, qreal x, qreal y) {
+        return box.topLeft() + QPoint(qRound(x * box.width() / 400.0), qRound(y * box.height() / 300.0));
+    };
+    const auto checkFitted = [&](const char *where) {
+        const QRect box = fitted();
+        // The stage reaches the box's edges, the rectangle is where the movie drew it, and the
+        // page's background is around it (one pixel's tolerance at each edge).
+        for (const QPoint &corner : {box.topLeft() + QPoint(2, 2), box.bottomRight() - QPoint(2, 2),
+                                     QPoint(box.right() - 2, box.top() + 2), QPoint(box.left() + 2, box.bottom() - 2)}) {
+            QVERIFY2(waitForColour(view, corner, kStage, 5000),
+                     qPrintable(QStringLiteral("%1: stage at %2,%3 is %4").arg(where).arg(corner.x()).arg(corner.y()).arg(colourAt(view, corner).name())));
+        }
+        QVERIFY2(waitForColour(view, movieAt(box, 100, 75), kBox, 5000), where);
+        if (box.left() > 4) {
+            const QPoint outside(box.left() - 3, box.center().y());
+            QVERIFY2(waitForColour(view, outside, kGamePageBackground, 5000), qPrintable(colourAt(view, outside).name()));
+        }
+        if (box.top() > 4) {
+            const QPoint outside(box.center().x(), box.top() - 3);
+            QVERIFY2(waitForColour(view, outside, kGamePageBackground, 5000), qPrintable(colourAt(view, outside).name()));
+        }
+    };
+    const auto clickLands = [&](qreal x, qreal y) {
+        PageInput::evaluate(view->page(), QStringLiteral("window.pointerReports = []"));
+        PageInput::click(view, movieAt(fitted(), x, y));
+        QVERIFY(QTest::qWaitFor([view] { return PageInput::evaluate(view->page(), QStringLiteral("window.pointerReports.length")).toInt() > 0; }, 5000));
+        const QVariantList report = PageInput::evaluate(view->page(), QStringLiteral("window.pointerReports[0]")).toList();
+        QCOMPARE(report.size(), 2);
+        // Within the size of one screen pixel on the stage.
+        const qreal tolerance = 400.0 / fitted().width() + 1;
+        QVERIFY2(qAbs(report.at(0).toDouble() - x) <= tolerance && qAbs(report.at(1).toDouble() - y) <= tolerance,
+                 qPrintable(QStringLiteral("%1,%2 landed at %3,%4").arg(x).arg(y).arg(report.at(0).toDouble()).arg(report.at(1).toDouble())));
+    };
+
+    // Wider than the movie, then taller: it follows the window.
+    m_window->resize(1000, 600);
+    checkFitted("wide window");
+    clickLands(100, 75);
+    clickLands(350, 260);
+    m_window->resize(640, 820);
+    checkFitted("tall window");
+    clickLands(50, 280);
+
+    // Off: the page as the site lays it out, the movie at its own size under the heading; and
+    // the choice is kept.
+    QMenu *viewMenu = m_window->menuBar()->actions().at(1)->menu();
+    QAction *fit = nullptr;
+    for (QAction *action : viewMenu->actions()) {
+        if (action->text() == interfaceText(TextId::FitGameToWindow))
+            fit = action;
+    }
+    QVERIFY(fit);
+    QVERIFY(fit->isChecked());
+    fit->trigger();
+    QVERIFY(!FlashPlayerScript::fitsToWindow());
+    QVERIFY(waitForColour(view, QPoint(300, 40 + 225), kStage, 5000));
+    QVERIFY2(waitForColour(view, QPoint(100, 40 + 75), kBox, 5000), qPrintable(colourAt(view, QPoint(100, 40 + 75)).name()));
+    QVERIFY(waitForColour(view, QPoint(500, 200), kGamePageBackground, 5000));
+    m_window.reset();
+    m_window = std::make_unique<LauncherWindow>(&m_credentials);
+    QVERIFY(showExposed(m_window.get(), QSize(900, 700)));
+    view = loadInTab(m_server.url(QStringLiteral("/index.php?action=internalGame")));
+    QVERIFY(view);
+    QVERIFY(waitForColour(view, QPoint(300, 40 + 225), kStage, 20000));
+    QVERIFY(sameColour(colourAt(view, QPoint(500, 200)), kGamePageBackground));
+    QSettings().remove(QLatin1String(FlashPlayerScript::fitToWindowKey));
+}
+
+void TestFlashPlayer::loadingNoteUntilTheFirstFrame()
+{
+    if (!FlashPlayerFiles::isAvailable())
+        QSKIP("built without the Flash player");
+    // The movie does not come: the note says that the game loads, then that it has not started.
+    m_holdMovie = true;
+    FlashPlayerScript::setLoadingStallMs(2000);
+    WebView *view = m_window->tabWidget()->createTab(true);
+    FlashPlayerScript::setLoadingStallMs(FlashPlayerScript::DefaultLoadingStallMs);
+    QUrl address = m_server.url(QStringLiteral("/movie"));
+    address.setQuery(QUrlQuery{{QStringLiteral("tag"), QStringLiteral("embed")}, {QStringLiteral("swf"), QStringLiteral("/held.swf")}});
+    QVERIFY(PageInput::load(view->page(), address));
+    const auto noteText = [view] {
+        return PageInput::evaluate(view->page(), QStringLiteral(
+            "(function () { var note = document.querySelector('launcher-loading');"
+            " return note ? note.shadowRoot.querySelector('span').textContent : ''; })()")).toString();
+    };
+    const QString loading = interfaceText(TextId::LoadingGame).section(QStringLiteral("%1"), 0, 0);
+    QVERIFY(QTest::qWaitFor([&] { return noteText().startsWith(loading); }, 5000));
+    const QString stalled = interfaceText(TextId::GameNotStarted).section(QStringLiteral("%1"), 0, 0);
+    QVERIFY2(QTest::qWaitFor([&] { return noteText().startsWith(stalled); }, 10000), qPrintable(noteText()));
+    const QVariantList button = PageInput::evaluate(view->page(), QStringLiteral(
+        "(function () { var b = document.querySelector('launcher-loading').shadowRoot.querySelector('button');"
+        " var r = b.getBoundingClientRect(); return [b.textContent, r.left + r.width / 2, r.top + r.height / 2]; })()")).toList();
+    QCOMPARE(button.size(), 3);
+    QCOMPARE(button.at(0).toString(), interfaceText(TextId::Reload));
+
+    // Its Reload loads the page again; with the movie there, the note goes at its first frame.
+    m_holdMovie = false;
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    PageInput::click(view, QPoint(qRound(button.at(1).toDouble()), qRound(button.at(2).toDouble())));
+    QVERIFY(loaded.wait(10000));
+    QVERIFY(QTest::qWaitFor([view] { return PageInput::evaluate(view->page(), QStringLiteral("!!window.movieIsReady")).toBool(); }, 20000));
+    QVERIFY(QTest::qWaitFor([view] {
+        return PageInput::evaluate(view->page(), QStringLiteral("document.querySelector('launcher-loading') === null")).toBool();
+    }, 2000));
+    QVERIFY(waitForColour(view, QPoint(300, 225), kStage, 5000));
 }
 
 void TestFlashPlayer::movieReachesItsGameServerThroughTheRelay_data()

@@ -159,6 +159,9 @@ const Entry kCatalogue[] = {
     {135, "%1 (sound off)"},
     {136, "The game stopped."},
     {137, "Version %1 is available; your system's software updates will install it."},
+    {138, "Loading the game... %1 s"},
+    {139, "The game has not started after %1 s."},
+    {140, "Fit Game to Window"},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -174,7 +177,7 @@ class TestInterfaceText : public QObject
 {
     Q_OBJECT
 private slots:
-    void catalogueHas137Entries();
+    void catalogueHas140Entries();
     void idsOutsideTheCatalogueGiveUnknown_data();
     void idsOutsideTheCatalogueGiveUnknown();
     void untranslatedIdsGiveTheirSourceText_data();
@@ -184,9 +187,9 @@ private slots:
     void sharedIdsShareOneTranslation();
 };
 
-void TestInterfaceText::catalogueHas137Entries()
+void TestInterfaceText::catalogueHas140Entries()
 {
-    QCOMPARE(interfaceTextCount, 137);
+    QCOMPARE(interfaceTextCount, 140);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 

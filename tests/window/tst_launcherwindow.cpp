@@ -3,6 +3,7 @@
 #include "browser/webpopupwindow.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
+#include "flashplayer/flashplayerfiles.h"
 #include "login/loginmenuwindow.h"
 #include "login/passwordmanager.h"
 #include "texts/interfacetext.h"
@@ -207,8 +208,11 @@ void TestLauncherWindow::menuBarOrder()
     QCOMPARE(window->tabWidget()->tabText(0), QStringLiteral("Loading..."));
 
     QCOMPARE(actionTexts(menuTitled(window.get(), "&File")), (QStringList{"Home", "Reload current page", "Quit"}));
-    QCOMPARE(actionTexts(menuTitled(window.get(), "&View")),
-             (QStringList{"Full Screen", "--", "Zoom In", "Zoom Out", "Actual Size", "--", "Mute", "--", "Minimize"}));
+    // Fitting the game to the window is offered where there is a Flash player to fit.
+    QStringList viewEntries{"Full Screen", "--", "Zoom In", "Zoom Out", "Actual Size", "--", "Mute", "--", "Minimize"};
+    if (FlashPlayerFiles::isAvailable())
+        viewEntries.insert(1, QStringLiteral("Fit Game to Window"));
+    QCOMPARE(actionTexts(menuTitled(window.get(), "&View")), viewEntries);
     QCOMPARE(actionTexts(menuTitled(window.get(), "&Settings")),
              (QStringList{"My Credentials", "Primary Password", "Clear Cache", "Send Usage Statistics"}));
 }
