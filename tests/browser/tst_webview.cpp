@@ -7,6 +7,8 @@
 #include "siterules/urlinterceptor.h"
 #include "texts/interfacetext.h"
 #include "tracking/tracking.h"
+#include "platform/launcherlog.h"
+#include "window/diagnosticsreport.h"
 #include "window/launcherwindow.h"
 #include "window/overlaynote.h"
 
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebEngineScriptCollection>
 #include <csignal>
 #include <memory>
@@ -287,6 +290,9 @@ void TestWebView::renderProcessCrashAsksToReload()
     QVERIFY(pid > 0);
     m_server.clearRequests();
 
+    QTemporaryDir logFolder;
+    QVERIFY(logFolder.isValid());
+    LauncherLog launcherLog(logFolder.filePath(QStringLiteral("launcher.log")));
     LogCapture log;
     QSignalSpy terminated(view, &QWebEngineView::renderProcessTerminated);
     ModalAnswerer answerer([answer](QWidget *box) { QVERIFY(ModalAnswerer::clickButton(box, answer)); });
@@ -306,6 +312,9 @@ void TestWebView::renderProcessCrashAsksToReload()
                                        .arg(m_server.url(QStringLiteral("/crash")).toString())),
              1);
     QVERIFY(log.texts().filter(QStringLiteral("secret=1")).isEmpty());
+    // And so in the report the player copies for support.
+    const QString report = DiagnosticsReport(nullptr, Tracking::instance()).text();
+    QVERIFY2(report.contains(QStringLiteral("Render process ended: crashed, exit code %1").arg(exitCode)), qPrintable(report));
     auto *note = view->findChild<StoppedPageNote *>();
     if (reloads) {
         QVERIFY(!note || !note->isVisible());
