@@ -142,6 +142,10 @@ const char *const kSourceTexts[interfaceTextCount] = {
     QT_TRANSLATE_NOOP("QObject", "%1 (sound off)"),
     QT_TRANSLATE_NOOP("QObject", "The game stopped."),
     QT_TRANSLATE_NOOP("QObject", "Version %1 is available; your system's software updates will install it."),
+    QT_TRANSLATE_NOOP("QObject", "Save the password for %1?"),
+    QT_TRANSLATE_NOOP("QObject", "Never for This Account"),
+    QT_TRANSLATE_NOOP("QObject", "Saved password"),
+    QT_TRANSLATE_NOOP("QObject", "Never saved"),
 };
 }
 

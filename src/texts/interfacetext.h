@@ -141,9 +141,13 @@ enum class TextId {
     MutedWindowTitle = 135,
     GameStopped = 136,
     PackageUpdateAvailable = 137,
+    SaveLoginQuestion = 138,
+    NeverForThisAccount = 139,
+    SavedPasswordPlaceholder = 140,
+    NeverSavedLogin = 141,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 137), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 141), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -158,4 +162,4 @@ QString interfaceLanguage();
 void setInterfaceLanguage(const QString &code);
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 137;
+constexpr int interfaceTextCount = 141;

@@ -307,7 +307,7 @@ void TestPageIntegration::foreignHostGetsNothing()
     // The page's own calls: its identifiers through triggeredSaveUserID, then the saved-names
     // menu, the remember-me box, a login and, last, a password (whose answer comes after the rest).
     ModalAnswerer safetyNet([](QWidget *dialog) {
-        ModalAnswerer::clickButton(dialog, QStringLiteral("Continue without Primary Password"));
+        ModalAnswerer::clickButton(dialog, QStringLiteral("Save"));
     }, 3000);
     PageInput::evaluate(page(), QStringLiteral(
         "window.password = null;"

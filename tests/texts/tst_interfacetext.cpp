@@ -159,6 +159,10 @@ const Entry kCatalogue[] = {
     {135, "%1 (sound off)"},
     {136, "The game stopped."},
     {137, "Version %1 is available; your system's software updates will install it."},
+    {138, "Save the password for %1?"},
+    {139, "Never for This Account"},
+    {140, "Saved password"},
+    {141, "Never saved"},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -174,7 +178,7 @@ class TestInterfaceText : public QObject
 {
     Q_OBJECT
 private slots:
-    void catalogueHas137Entries();
+    void catalogueHas141Entries();
     void idsOutsideTheCatalogueGiveUnknown_data();
     void idsOutsideTheCatalogueGiveUnknown();
     void untranslatedIdsGiveTheirSourceText_data();
@@ -184,9 +188,9 @@ private slots:
     void sharedIdsShareOneTranslation();
 };
 
-void TestInterfaceText::catalogueHas137Entries()
+void TestInterfaceText::catalogueHas141Entries()
 {
-    QCOMPARE(interfaceTextCount, 137);
+    QCOMPARE(interfaceTextCount, 141);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 
