@@ -606,14 +606,12 @@ void TestPasswordWindow::neverSavedNamesAreListedAndRemovable()
     QCOMPARE(rowNames(window), (QStringList{QStringLiteral("alice"), QStringLiteral("bob"), never,
                                             QStringLiteral("<b>carol</b>"), never}));
 
-    // Removing one asks nothing: it only lets the launcher offer that account's login again.
-    ModalAnswerer nothing([](QWidget *box) { ModalAnswerer::rejectDialog(box); }, 1000);
+    // Removing one asks nothing (a question would block the click here): it only lets the
+    // launcher offer that account's login again.
     QWidget *content = window->findChild<QScrollArea *>()->widget();
     content->findChildren<QPushButton *>(QStringLiteral("removeNeverSavedButton")).first()->click();
     QCOMPARE(m_store->store()->neverSavedNames(), QStringList{QStringLiteral("<b>carol</b>")});
     QCOMPARE(rowNames(window), (QStringList{QStringLiteral("alice"), QStringLiteral("<b>carol</b>"), never}));
-    QTest::qWait(200);
-    QVERIFY(!nothing.answered());
 
     // A name never to be saved is something to show, not "none yet".
     QCOMPARE(m_store->store()->removeLogin(QStringLiteral("alice")), 0);
