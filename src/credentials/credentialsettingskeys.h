@@ -37,6 +37,9 @@ inline const QString EarlierLauncherNoteKey = QStringLiteral("0769b2a9fea39d16da
 // (no primary password and no system credential store).
 inline const QString UnprotectedKeyNoteGroup = QStringLiteral("de97f1c182c32af7e5f496a54da0eff6");
 inline const QString UnprotectedKeyNoteKey = QStringLiteral("de97f1c182c32af7e5f496a54da0eff6");
+// The user names the player asked never to save, one list per game, named by the game name. Kept
+// apart from the saved logins so that their stored format stays as it is.
+inline const QString NeverSavedGroup = QStringLiteral("neverSavedLogins");
 // Left behind by older builds; removed when the store is attached to the main window.
 inline const QString ObsoleteKeys[] = {
     QStringLiteral("dfcbee6a9678fe405c439d5b6d978282"),

@@ -404,6 +404,54 @@ int CredentialStore::storedLoginCount() const
     return credentialArraySize(settings, currentGameName());
 }
 
+QString CredentialStore::soleSavedUserName()
+{
+    QSettings settings;
+    settings.beginGroup(CredentialsGroup);
+    const QString game = currentGameName();
+    if (credentialArraySize(settings, game) != 1)
+        return QString();
+    settings.beginReadArray(game);
+    settings.setArrayIndex(0);
+    const QString userName = settings.value(UserNameKey).toString();
+    settings.endArray();
+    return userName;
+}
+
+QStringList CredentialStore::neverSavedNames() const
+{
+    QSettings settings;
+    settings.beginGroup(NeverSavedGroup);
+    return settings.value(currentGameName()).toStringList();
+}
+
+bool CredentialStore::isNeverSaved(const QString &userName) const
+{
+    return !userName.isEmpty() && neverSavedNames().contains(userName);
+}
+
+void CredentialStore::addNeverSaved(const QString &userName)
+{
+    if (userName.isEmpty() || isNeverSaved(userName))
+        return;
+    QSettings settings;
+    settings.beginGroup(NeverSavedGroup);
+    settings.setValue(currentGameName(), neverSavedNames() << userName);
+}
+
+void CredentialStore::removeNeverSaved(const QString &userName)
+{
+    QStringList names = neverSavedNames();
+    if (names.removeAll(userName) == 0)
+        return;
+    QSettings settings;
+    settings.beginGroup(NeverSavedGroup);
+    if (names.isEmpty())
+        settings.remove(currentGameName());
+    else
+        settings.setValue(currentGameName(), names);
+}
+
 int CredentialStore::storeLogin(const QString &gameName, const QString &userName, const QString &password)
 {
     int error = refreshFromStore();

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -75,6 +76,15 @@ public:
     void resetSavedLogins();
     // How many logins of the current game are stored, read without deciphering anything.
     int storedLoginCount() const;
+    // The one saved user name of the current game, read without deciphering anything; empty when
+    // none or several are saved.
+    QString soleSavedUserName();
+
+    // The current game's user names that are never to be saved ("Never for this account").
+    QStringList neverSavedNames() const;
+    bool isNeverSaved(const QString &userName) const;
+    void addNeverSaved(const QString &userName);
+    void removeNeverSaved(const QString &userName);
 
     // Adds a login the site has taken, unless its user name is saved already (the saved password
     // then stays). SystemStoreUnavailable: the system's credential store did not answer and

@@ -40,6 +40,17 @@ void LoginSession::dropPendingLogin()
     m_hadPage = false;
 }
 
+bool LoginSession::pendingLoginIsNeverSaved() const
+{
+    return m_store->isNeverSaved(m_pendingUserName);
+}
+
+void LoginSession::neverSavePendingLogin()
+{
+    m_store->addNeverSaved(m_pendingUserName);
+    dropPendingLogin();
+}
+
 bool LoginSession::submittedLoginWantsSaving() const
 {
     return !m_pendingUserName.isEmpty() && !m_pendingPassword.isEmpty() && m_rememberCheckBoxSeen

@@ -55,6 +55,11 @@ public:
     bool hasPendingLogin() const { return !m_pendingUserName.isEmpty(); }
     QString pendingUserName() const { return m_pendingUserName; }
     void dropPendingLogin();
+    // Whether the player asked never to save the pending login's name.
+    bool pendingLoginIsNeverSaved() const;
+    // "Never for this account": the pending login's name is remembered as never to be saved, and
+    // the login is dropped.
+    void neverSavePendingLogin();
     // Whether the submitted login is to be saved: both fields filled, the page showed its
     // remember-me box, and the player keeps remembering.
     bool submittedLoginWantsSaving() const;

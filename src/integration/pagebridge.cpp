@@ -4,11 +4,11 @@
 #include "login/passwordmanager.h"
 #include "platform/systembrowser.h"
 #include "siterules/gamesite.h"
+#include "texts/interfacetext.h"
 
 #include <QDebug>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QVariantMap>
 #include <QWebEnginePage>
 
 namespace {
@@ -68,6 +68,17 @@ QString PageBridge::getLoginPassword(const QString &username)
         return QString();
     const QString gameName = LauncherConfig::instance()->gameConfig.gameName();
     return m_credentials->passwordForField(gameName, username);
+}
+
+QVariantMap PageBridge::getLoginToFill()
+{
+    if (!isTrusted("getLoginToFill"))
+        return QVariantMap();
+    const QString userName = m_credentials->userNameToFillOnLoad();
+    if (userName.isEmpty())
+        return QVariantMap();
+    return QVariantMap{{QStringLiteral("userName"), userName},
+                       {QStringLiteral("placeholder"), interfaceText(TextId::SavedPasswordPlaceholder)}};
 }
 
 void PageBridge::submit(const QString &username, const QString &password)

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 #include <functional>
 
 class PasswordManager;
@@ -30,6 +31,9 @@ public:
 public slots:
     void getLoginUsername(const QJsonValue &position, const QJsonValue &width);
     QString getLoginPassword(const QString &username);
+    // What the login form shows as it opens: {"userName", "placeholder"} with one login saved,
+    // empty otherwise. Never a password: that comes from getLoginPassword at the player's action.
+    QVariantMap getLoginToFill();
     void submit(const QString &username, const QString &password);
     void saveSuccessfulLogin();
     void openExternalLink(const QString &url);

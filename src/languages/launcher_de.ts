@@ -593,6 +593,8 @@
     <message>
         <source>The game stopped.</source>
         <translation>Das Spiel wurde angehalten.</translation>
+    </message>
+    <message>
         <source>Version %1 is available; your system&apos;s software updates will install it.</source>
         <translation>Version %1 ist verfügbar; die Softwareaktualisierung Ihres Systems wird sie installieren.</translation>
     </message>
@@ -607,6 +609,22 @@
     <message>
         <source>Fit Game to Window</source>
         <translation>Spiel an Fenster anpassen</translation>
+    </message>
+    <message>
+        <source>Save the password for %1?</source>
+        <translation>Das Passwort für %1 speichern?</translation>
+    </message>
+    <message>
+        <source>Never for This Account</source>
+        <translation>Nie für dieses Konto</translation>
+    </message>
+    <message>
+        <source>Saved password</source>
+        <translation>Gespeichertes Passwort</translation>
+    </message>
+    <message>
+        <source>Never saved</source>
+        <translation>Nie gespeichert</translation>
     </message>
 </context>
 </TS>

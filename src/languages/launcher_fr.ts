@@ -593,6 +593,8 @@
     <message>
         <source>The game stopped.</source>
         <translation>Le jeu s&apos;est arrêté.</translation>
+    </message>
+    <message>
         <source>Version %1 is available; your system&apos;s software updates will install it.</source>
         <translation>La version %1 est disponible ; les mises à jour logicielles de votre système l&apos;installeront.</translation>
     </message>
@@ -607,6 +609,22 @@
     <message>
         <source>Fit Game to Window</source>
         <translation>Adapter le jeu à la fenêtre</translation>
+    </message>
+    <message>
+        <source>Save the password for %1?</source>
+        <translation>Enregistrer le mot de passe de %1 ?</translation>
+    </message>
+    <message>
+        <source>Never for This Account</source>
+        <translation>Jamais pour ce compte</translation>
+    </message>
+    <message>
+        <source>Saved password</source>
+        <translation>Mot de passe enregistré</translation>
+    </message>
+    <message>
+        <source>Never saved</source>
+        <translation>Jamais enregistré</translation>
     </message>
 </context>
 </TS>

@@ -91,25 +91,36 @@ bool confirmRemoval(QWidget *parent, const QString &title, const QString &text)
     return box.clickedButton() == yes;
 }
 
-FirstSaveChoice askPrimaryPasswordBeforeFirstSave(QWidget *parent)
+FirstSaveChoice askPrimaryPasswordBeforeFirstSave(QWidget *parent, const QString &userName)
 {
     QMessageBox box(parent);
     box.setMinimumWidth(400);
+    box.setIcon(QMessageBox::Question);
     box.setWindowTitle(interfaceText(TextId::RememberMyCredentials));
-    box.setTextFormat(Qt::RichText);
-    box.setText(QStringLiteral("<p align='center'>") + interfaceText(TextId::SaveLoginsInfo) + QStringLiteral("<br>")
-                + QStringLiteral("<p align='center'>") + interfaceText(TextId::SharedComputerAdvice) + QStringLiteral("<br>"));
+    // The name comes from the page: shown as it is, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(userName.isEmpty() ? interfaceText(TextId::SaveLoginsInfo)
+                                   : interfaceText(TextId::SaveLoginQuestion).arg(userName));
+    box.setInformativeText(userName.isEmpty() ? interfaceText(TextId::SharedComputerAdvice)
+                                              : interfaceText(TextId::SaveLoginsInfo) + QLatin1Char(' ')
+                                                    + interfaceText(TextId::SharedComputerAdvice));
     QPushButton *dontSave = box.addButton(interfaceText(TextId::DontSave), QMessageBox::RejectRole);
-    QPushButton *continueButton = box.addButton(interfaceText(TextId::ContinueWithoutPrimaryPassword), QMessageBox::NoRole);
+    QPushButton *never = nullptr;
+    if (!userName.isEmpty())
+        never = box.addButton(interfaceText(TextId::NeverForThisAccount), QMessageBox::DestructiveRole);
     QPushButton *setPrimaryButton = box.addButton(interfaceText(TextId::SetPrimaryPasswordButton), QMessageBox::ApplyRole);
-    box.setDefaultButton(setPrimaryButton);
-    // Esc and the title bar's close button answer "Don't Save", never a choice that saves.
+    QPushButton *save = box.addButton(interfaceText(TextId::Save), QMessageBox::AcceptRole);
+    box.setDefaultButton(save);
+    // Esc and the title bar's close button answer "Don't Save", never a choice that saves or
+    // that lasts.
     box.setEscapeButton(dontSave);
     box.exec();
+    if (box.clickedButton() == save)
+        return FirstSaveChoice::Save;
     if (box.clickedButton() == setPrimaryButton)
         return FirstSaveChoice::SetPrimaryPassword;
-    if (box.clickedButton() == continueButton)
-        return FirstSaveChoice::ContinueWithout;
+    if (never && box.clickedButton() == never)
+        return FirstSaveChoice::Never;
     return FirstSaveChoice::DontSave;
 }
 

@@ -27,10 +27,11 @@ bool askProtectUnprotectedKey(QWidget *parent);
 // Asks before saved logins are removed (No / Yes); true when the player confirmed.
 bool confirmRemoval(QWidget *parent, const QString &title, const QString &text);
 
-// The primary password, offered before the first login is saved. Esc or closing the box does
-// not save.
-enum class FirstSaveChoice { SetPrimaryPassword, ContinueWithout, DontSave };
-FirstSaveChoice askPrimaryPasswordBeforeFirstSave(QWidget *parent);
+// Before the first login is saved: save it (the default), set a primary password first, not this
+// time, or never for this account (offered only where the login has a name, which the question
+// shows). Esc or closing the box does not save, for this login only.
+enum class FirstSaveChoice { SetPrimaryPassword, Save, DontSave, Never };
+FirstSaveChoice askPrimaryPasswordBeforeFirstSave(QWidget *parent, const QString &userName);
 // Resetting, for a player who forgot the primary password, removes every saved login; true when
 // the player wants that.
 bool confirmResetAfterForgottenPrimaryPassword();

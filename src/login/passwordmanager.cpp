@@ -181,14 +181,17 @@ void PasswordManager::pageAddressChanged(const QUrl &url)
 
 void PasswordManager::offerToSaveTakenLogin()
 {
-    if (!primaryPasswordDialogs()) {
-        m_session.dropPendingLogin();  // the main window is gone: nobody to ask
+    if (!primaryPasswordDialogs() || m_session.pendingLoginIsNeverSaved()) {
+        m_session.dropPendingLogin();  // the main window is gone, or the player said never
         return;
     }
-    requestAccess([this] { settleTakenLogin(); }, [this] { m_session.dropPendingLogin(); }, false);
+    const bool offers = m_session.access(false) == LoginSession::Access::OfferPrimaryPassword
+                        && m_store.storedLoginCount() == 0;
+    requestAccess([this, offers] { settleTakenLogin(!offers); }, [this] { m_session.dropPendingLogin(); }, false,
+                  m_session.pendingUserName(), [this] { m_session.neverSavePendingLogin(); });
 }
 
-void PasswordManager::settleTakenLogin()
+void PasswordManager::settleTakenLogin(bool noteNow)
 {
     if (!m_session.hasPendingLogin())
         return;
@@ -208,7 +211,8 @@ void PasswordManager::settleTakenLogin()
         savePendingLogin(currentGameName());
         break;
     }
-    showUnprotectedKeyNote();
+    if (noteNow)
+        showUnprotectedKeyNote();
 }
 
 void PasswordManager::showUnprotectedKeyNote()
@@ -266,7 +270,8 @@ QUrl PasswordManager::currentPageUrl() const
     return pageTrustAddress(m_currentPage ? m_currentPage() : nullptr);
 }
 
-void PasswordManager::requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt)
+void PasswordManager::requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt,
+                                    const QString &userName, const Action &onNever)
 {
     const LoginSession::Access access = m_session.access(skipFirstUsePrompt);
     if (access == LoginSession::Access::Granted) {
@@ -279,7 +284,7 @@ void PasswordManager::requestAccess(const Action &onGranted, const Action &onCan
     if (access == LoginSession::Access::AskPrimaryPassword)
         dialogs->askPrimaryPassword(onGranted, onCancel);
     else
-        dialogs->offerPrimaryPassword(onGranted, onCancel);
+        dialogs->offerPrimaryPassword(onGranted, onCancel, userName, onNever);
 }
 
 void PasswordManager::showPasswordWindow()
@@ -348,6 +353,11 @@ QString PasswordManager::passwordForField(const QString &gameName, const QString
         });
     }
     return QString();
+}
+
+QString PasswordManager::userNameToFillOnLoad()
+{
+    return m_store.soleSavedUserName();
 }
 
 bool PasswordManager::isSavedUserName(const QString &userName)

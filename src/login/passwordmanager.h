@@ -47,12 +47,19 @@ public:
     // the session's rules leave open (first save, another password for a saved name) and it is
     // saved or dropped; the menu closes.
     void pageAddressChanged(const QUrl &url);
-    void requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt);
+    // What the saved logins need before onGranted: the primary password entered, or, before the
+    // first save, the offer of one (for the login of userName, with "Never for this account"
+    // when onNever is given).
+    void requestAccess(const Action &onGranted, const Action &onCancel, bool skipFirstUsePrompt,
+                       const QString &userName = QString(), const Action &onNever = Action());
     Login loginFor(const QString &gameName, const QString &userName);
     // The password for the page's name field. While the primary password guards the saved logins
     // and has not been entered, the answer is empty and the player is asked for it (once, after
     // the page has its answer); the form is then filled as choosing the name in the menu does.
     QString passwordForField(const QString &gameName, const QString &userName);
+    // The name a game-site login page fills as it opens: the one saved login's, none with none or
+    // several saved. Read without the primary password; its password waits for passwordForField.
+    QString userNameToFillOnLoad();
     // Stores the pending login; when the saved logins cannot be read the player is told so. When
     // the system's credential store does not answer, the login stays pending and the player may
     // try again at once.
@@ -97,7 +104,9 @@ private:
     QWebEnginePage *currentPage() const;
     // The site has taken the pending login: what access it needs, then settleTakenLogin.
     void offerToSaveTakenLogin();
-    void settleTakenLogin();
+    // noteNow: the note on an unprotected key may follow at once; not right after the offer that
+    // has just spoken of protecting the logins.
+    void settleTakenLogin(bool noteNow);
     int saveWithRetry(int (LoginSession::*save)(const QString &), const QString &gameName);
     // Once, when the key of the saved logins has landed in the settings file in the clear.
     void showUnprotectedKeyNote();

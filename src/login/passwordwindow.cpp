@@ -86,7 +86,8 @@ void PasswordWindow::refreshRows()
         old->deleteLater();
     scrollArea->setWidget(buildRows());
     // Logins that cannot be read are still saved: only no stored entry at all is "none yet".
-    const bool none = m_store->logins().isEmpty() && m_store->storedLoginCount() == 0;
+    const bool none = m_store->logins().isEmpty() && m_store->storedLoginCount() == 0
+                      && m_store->neverSavedNames().isEmpty();
     scrollArea->setVisible(!none);
     emptyLabel->setVisible(none);
 }
@@ -125,6 +126,24 @@ QWidget *PasswordWindow::buildRows()
         connect(showButton, &QPushButton::clicked, this, [this, name] { togglePassword(name); });
         connect(editButton, &QPushButton::clicked, this, [this, pair] { editCredential(pair.userName, pair.password); });
         connect(removeButton, &QPushButton::clicked, this, [this, userName] { removeLogin(userName); });
+    }
+    // The names never to be saved, after the logins; removing one lets the launcher offer to save
+    // that account's login again, so it needs no confirmation.
+    for (const QString &name : m_store->neverSavedNames()) {
+        auto *userName = new QLabel(name);
+        userName->setTextFormat(Qt::PlainText);
+        auto *state = new QLabel(interfaceText(TextId::NeverSavedLogin));
+        state->setObjectName(QStringLiteral("neverSavedLabel"));
+        auto *removeButton = new QPushButton(interfaceText(TextId::Remove));
+        removeButton->setObjectName(QStringLiteral("removeNeverSavedButton"));
+        grid->addWidget(userName, row, 0);
+        grid->addWidget(state, row, 1);
+        grid->addWidget(removeButton, row, 4);
+        ++row;
+        connect(removeButton, &QPushButton::clicked, this, [this, name] {
+            m_store->removeNeverSaved(name);
+            refreshRows();
+        });
     }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);

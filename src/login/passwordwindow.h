@@ -15,7 +15,8 @@ class QScrollArea;
 class QWidget;
 
 // "My Credentials": the saved logins of the current game, one row each, with show, edit and
-// remove, in aligned columns; a line that says so where nothing is saved yet. A password is shown
+// remove, in aligned columns, then the names never to be saved, each with remove; a line that says
+// so where nothing is saved yet. A password is shown
 // in the clear only on the player's request, once the coordinator has allowed it
 // (showPasswordOf); that lasts until the window is hidden.
 class PasswordWindow : public QDialog

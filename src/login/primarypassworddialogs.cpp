@@ -103,7 +103,8 @@ void PrimaryPasswordDialogs::showManage()
         m_manageDialog->showEmpty();
 }
 
-void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction, const Action &onDeclinedAction)
+void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction, const Action &onDeclinedAction,
+                                                  const QString &userName, const Action &onNeverAction)
 {
     if (!m_setDialog)
         return;  // the main window is gone
@@ -113,12 +114,16 @@ void PrimaryPasswordDialogs::offerPrimaryPassword(const Action &onGrantedAction,
         return;
     }
 
-    switch (CredentialMessages::askPrimaryPasswordBeforeFirstSave(m_setDialog->parentWidget())) {
+    switch (CredentialMessages::askPrimaryPasswordBeforeFirstSave(m_setDialog->parentWidget(),
+                                                                  onNeverAction ? userName : QString())) {
     case CredentialMessages::FirstSaveChoice::SetPrimaryPassword:
         showSet(onGrantedAction, onDeclinedAction);
         break;
-    case CredentialMessages::FirstSaveChoice::ContinueWithout:
+    case CredentialMessages::FirstSaveChoice::Save:
         onGrantedAction();
+        break;
+    case CredentialMessages::FirstSaveChoice::Never:
+        onNeverAction();
         break;
     case CredentialMessages::FirstSaveChoice::DontSave:
         if (onDeclinedAction)

@@ -27,9 +27,11 @@ public:
     void askPrimaryPassword(const Action &onGrantedAction, const Action &onCancelAction);
     void showSet(const Action &onDone, const Action &onCancelAction);
     void showManage();
-    // Before the first login is saved: set a primary password, go on without one, or do not save
-    // (onDeclinedAction; also when the set dialog is cancelled).
-    void offerPrimaryPassword(const Action &onGrantedAction, const Action &onDeclinedAction);
+    // Before the first login (of userName, where it has one) is saved: save it without a primary
+    // password, set one first, or do not save (onDeclinedAction; also when the set dialog is
+    // cancelled), or never save that name (onNeverAction, offered only when given).
+    void offerPrimaryPassword(const Action &onGrantedAction, const Action &onDeclinedAction,
+                              const QString &userName = QString(), const Action &onNeverAction = Action());
 
     // Set, enter and manage dialog, in that order, go to the new parent with these flags.
     void reparent(QWidget *parent, Qt::WindowFlags flags);

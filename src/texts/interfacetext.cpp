@@ -145,6 +145,10 @@ const char *const kSourceTexts[interfaceTextCount] = {
     QT_TRANSLATE_NOOP("QObject", "Loading the game... %1 s"),
     QT_TRANSLATE_NOOP("QObject", "The game has not started after %1 s."),
     QT_TRANSLATE_NOOP("QObject", "Fit Game to Window"),
+    QT_TRANSLATE_NOOP("QObject", "Save the password for %1?"),
+    QT_TRANSLATE_NOOP("QObject", "Never for This Account"),
+    QT_TRANSLATE_NOOP("QObject", "Saved password"),
+    QT_TRANSLATE_NOOP("QObject", "Never saved"),
 };
 }
 

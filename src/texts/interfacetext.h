@@ -144,9 +144,13 @@ enum class TextId {
     LoadingGame = 138,
     GameNotStarted = 139,
     FitGameToWindow = 140,
+    SaveLoginQuestion = 141,
+    NeverForThisAccount = 142,
+    SavedPasswordPlaceholder = 143,
+    NeverSavedLogin = 144,
 };
 
-// The launcher's short interface texts by catalogue id (1 to 140), translated at the moment they are
+// The launcher's short interface texts by catalogue id (1 to 144), translated at the moment they are
 // asked for (context "QObject"). Any other id gives the untranslated "unknown".
 QString interfaceText(int id);
 inline QString interfaceText(TextId id)
@@ -161,4 +165,4 @@ QString interfaceLanguage();
 void setInterfaceLanguage(const QString &code);
 
 // Number of entries in the catalogue.
-constexpr int interfaceTextCount = 140;
+constexpr int interfaceTextCount = 144;

@@ -362,7 +362,7 @@ void TestPasswordManager::accessTable_data()
     QTest::newRow("primary, unlocked") << true << true << false << true << "" << "" << 1;
     QTest::newRow("primary, unlocked, skip") << true << true << true << true << "" << "" << 1;
     QTest::newRow("no primary, first use") << false << false << false << false << "Remember My Credentials"
-                                           << "Continue without Primary Password" << 1;
+                                           << "Save" << 1;
     QTest::newRow("no primary, saved login") << false << false << false << true << "" << "" << 1;
     QTest::newRow("no primary, skip") << false << false << true << false << "" << "" << 1;
     QTest::newRow("no primary, unlocked, skip") << false << true << true << false << "" << "" << 1;
@@ -526,32 +526,49 @@ void TestPasswordManager::unprotectedKeyIsToldOnce()
     PasswordManager store;
     store.session()->setRememberCheckBoxSeen(true);
     // The tests have no system credential store: the first save puts the key into the settings.
-    std::unique_ptr<ModalAnswerer> note;
-    std::unique_ptr<ModalAnswerer> setDialog;
-    ModalAnswerer firstSave([&](QWidget *box) {
-        note = std::make_unique<ModalAnswerer>([&](QWidget *noteBox) {
-            if (primarySet) {
-                setDialog = std::make_unique<ModalAnswerer>([](QWidget *d) {
-                    edit(d, "setNewEdit")->setText(QStringLiteral("p"));
-                    edit(d, "setConfirmEdit")->setText(QStringLiteral("p"));
-                    ModalAnswerer::clickButton(d, QStringLiteral("Set"));
-                });
-            }
-            QVERIFY(ModalAnswerer::clickButton(noteBox, answer));
-        });
-        QVERIFY(ModalAnswerer::clickButton(box, QStringLiteral("Continue without Primary Password")));
+    // The offer before it has just spoken of protecting the logins, so no second box follows it.
+    int boxes = 0;
+    ModalAnswerer firstSave([&boxes](QWidget *box) {
+        ++boxes;
+        QVERIFY(ModalAnswerer::clickButton(box, QStringLiteral("Save")));
     });
     store.submitLogin(QStringLiteral("carol"), QStringLiteral("pw-carol"));
     store.pageAddressChanged(internalGamePage());
     QVERIFY(firstSave.answered());
-    QTRY_VERIFY(note && note->answered());
-    QCOMPARE(note->seenTitle(), interfaceText(TextId::UnprotectedKeyTitle));
-    QCOMPARE(note->seenText(), interfaceText(TextId::UnprotectedKeyNote));
+    {
+        ModalAnswerer nothingYet([&boxes](QWidget *box) {
+            ++boxes;
+            ModalAnswerer::rejectDialog(box);
+        }, 1000);
+        QTest::qWait(500);
+        QCOMPARE(boxes, 1);
+    }
+    QCOMPARE(storedLogins(), (QList<Login>{{QStringLiteral("carol"), QStringLiteral("pw-carol")}}));
+    QVERIFY(store.store()->unprotectedKeyNoteDue());
+
+    // The next save tells it.
+    std::unique_ptr<ModalAnswerer> setDialog;
+    ModalAnswerer note([&](QWidget *noteBox) {
+        if (primarySet) {
+            setDialog = std::make_unique<ModalAnswerer>([](QWidget *d) {
+                edit(d, "setNewEdit")->setText(QStringLiteral("p"));
+                edit(d, "setConfirmEdit")->setText(QStringLiteral("p"));
+                ModalAnswerer::clickButton(d, QStringLiteral("Set"));
+            });
+        }
+        QVERIFY(ModalAnswerer::clickButton(noteBox, answer));
+    });
+    store.submitLogin(QStringLiteral("dave"), QStringLiteral("pw-dave"));
+    store.pageAddressChanged(internalGamePage());
+    QTRY_VERIFY(note.answered());
+    QCOMPARE(note.seenTitle(), interfaceText(TextId::UnprotectedKeyTitle));
+    QCOMPARE(note.seenText(), interfaceText(TextId::UnprotectedKeyNote));
     if (primarySet)
         QTRY_VERIFY(setDialog->answered());
     QCOMPARE(store.store()->hasPrimaryPassword(), primarySet);
-    const QList<Login> carol{{QStringLiteral("carol"), QStringLiteral("pw-carol")}};
-    QCOMPARE(primarySet ? storedLoginsUnder(QStringLiteral("p")) : storedLogins(), carol);
+    const QList<Login> saved{{QStringLiteral("carol"), QStringLiteral("pw-carol")},
+                             {QStringLiteral("dave"), QStringLiteral("pw-dave")}};
+    QCOMPARE(primarySet ? storedLoginsUnder(QStringLiteral("p")) : storedLogins(), saved);
 
     // Told once: neither the next save nor a later start tells again.
     PasswordManager later;
@@ -560,11 +577,11 @@ void TestPasswordManager::unprotectedKeyIsToldOnce()
     if (primarySet)
         QCOMPARE(later.store()->verifyPrimaryPassword(QStringLiteral("p")), 0);
     ModalAnswerer none([](QWidget *d) { ModalAnswerer::rejectDialog(d); }, 1000);
-    later.submitLogin(QStringLiteral("dave"), QStringLiteral("pw-dave"));
+    later.submitLogin(QStringLiteral("erin"), QStringLiteral("pw-erin"));
     later.pageAddressChanged(internalGamePage());
     QTest::qWait(300);
     QVERIFY(!none.answered());
-    QCOMPARE(later.store()->storedLoginCount(), 2);
+    QCOMPARE(later.store()->storedLoginCount(), 3);
     QVERIFY(!later.store()->unprotectedKeyNoteDue());
 }
 

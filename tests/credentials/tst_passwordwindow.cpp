@@ -48,6 +48,7 @@ private slots:
     void passwordShownOnRequest_data();
     void passwordShownOnRequest();
     void editorLabelsAligned();
+    void neverSavedNamesAreListedAndRemovable();
 
 private:
     std::unique_ptr<TestSettings> m_settings;
@@ -590,6 +591,36 @@ void TestPasswordWindow::loginMenuPopupPoint()
     QCOMPARE(menu->pos(), QPoint(265, 250));
     QCOMPARE(menu->minimumWidth(), 260);
     menu->hide();
+}
+
+void TestPasswordWindow::neverSavedNamesAreListedAndRemovable()
+{
+    QCOMPARE(m_store->store()->addLogin(QStringLiteral("alice"), QStringLiteral("pw-a")), 0);
+    m_store->store()->addNeverSaved(QStringLiteral("bob"));
+    m_store->store()->addNeverSaved(QStringLiteral("<b>carol</b>"));
+    m_store->openPasswordWindow();
+    PasswordWindow *window = m_store->passwordWindow();
+    QVERIFY(window->isVisible());
+    // After the saved logins, each name with what it is, shown as it is.
+    const QString never = interfaceText(TextId::NeverSavedLogin);
+    QCOMPARE(rowNames(window), (QStringList{QStringLiteral("alice"), QStringLiteral("bob"), never,
+                                            QStringLiteral("<b>carol</b>"), never}));
+
+    // Removing one asks nothing (a question would block the click here): it only lets the
+    // launcher offer that account's login again.
+    QWidget *content = window->findChild<QScrollArea *>()->widget();
+    content->findChildren<QPushButton *>(QStringLiteral("removeNeverSavedButton")).first()->click();
+    QCOMPARE(m_store->store()->neverSavedNames(), QStringList{QStringLiteral("<b>carol</b>")});
+    QCOMPARE(rowNames(window), (QStringList{QStringLiteral("alice"), QStringLiteral("<b>carol</b>"), never}));
+
+    // A name never to be saved is something to show, not "none yet".
+    QCOMPARE(m_store->store()->removeLogin(QStringLiteral("alice")), 0);
+    window->refreshRows();
+    QVERIFY(!window->findChild<QLabel *>(QStringLiteral("noSavedLoginsLabel"))->isVisible());
+    window->findChild<QScrollArea *>()->widget()->findChild<QPushButton *>(QStringLiteral("removeNeverSavedButton"))->click();
+    QVERIFY(m_store->store()->neverSavedNames().isEmpty());
+    QVERIFY(window->findChild<QLabel *>(QStringLiteral("noSavedLoginsLabel"))->isVisible());
+    window->close();
 }
 
 QTEST_MAIN(TestPasswordWindow)

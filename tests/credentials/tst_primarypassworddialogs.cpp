@@ -217,7 +217,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     later.store()->setUnprotectedKeyNoteShown();
     later.session()->setRememberCheckBoxSeen(true);
     ModalAnswerer prompt([](QWidget *box) {
-        ModalAnswerer::clickButton(box, QStringLiteral("Continue without Primary Password"));
+        ModalAnswerer::clickButton(box, QStringLiteral("Save"));
     });
     later.submitLogin(QStringLiteral("bob"), QStringLiteral("pw-bob"));
     QVERIFY(later.session()->isLoginSavePending());
@@ -263,11 +263,12 @@ void TestPrimaryPasswordDialogs::firstUsePrompt_data()
     QTest::addColumn<bool>("saved");
     QTest::addColumn<bool>("primarySet");
     QTest::addColumn<QStringList>("steps");
-    QTest::newRow("continue without") << "Continue without Primary Password" << true << false << QStringList();
+    QTest::newRow("save") << "Save" << true << false << QStringList();
     QTest::newRow("set primary") << "Set Primary Password" << true << true << QStringList{kOptout, kSelected};
     QTest::newRow("set primary, then cancel") << "Set Primary Password" << false << false
                                               << QStringList{kOptout, kOptout};
     QTest::newRow("don't save") << "Don't Save" << false << false << QStringList();
+    QTest::newRow("never for this account") << "Never for This Account" << false << false << QStringList();
     // Neither Esc nor the title bar's close button ever means "save".
     QTest::newRow("escape key") << "<Esc>" << false << false << QStringList();
     QTest::newRow("closed") << "<close>" << false << false << QStringList();
@@ -315,6 +316,9 @@ void TestPrimaryPasswordDialogs::firstUsePrompt()
         QCOMPARE(setAnswer->seenTitle(), QStringLiteral("Set Primary Password"));
     QCOMPARE(promptText, QStringLiteral("Remember My Credentials"));
     QVERIFY2(buttons.contains(QStringLiteral("Don't Save")), qPrintable(buttons.join(QLatin1Char('|'))));
+    // Only that answer lasts, and only for that account.
+    QCOMPARE(store.store()->neverSavedNames(),
+             choice == QLatin1String("Never for This Account") ? QStringList{QStringLiteral("carol")} : QStringList());
     QVERIFY(!store.session()->hasPendingLogin());
     QCOMPARE(store.store()->hasPrimaryPassword(), primarySet);
     const QList<Login> expected = saved ? QList<Login>{{QStringLiteral("carol"), QStringLiteral("pw-carol")}} : QList<Login>();

@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QSettings>
 #include <QtTest>
@@ -50,8 +52,17 @@ private slots:
     void keysInTheOpenList();
     void nameIsFilledVerbatim();
     void plainExternalLinkLeavesThePageAlone();
+    void neverForAnAccountIsRemembered();
+    void fillOnLoadWithOneSavedLogin_data();
+    void fillOnLoadWithOneSavedLogin();
+    void noFillOnLoadWithTwoSavedLogins();
+    void fillOnLoadAsksForALockedPrimaryPassword();
 
 private:
+    // A new launcher on the settings as they are: a store and a window of its own.
+    void startLauncher();
+    // What the page's own script saw in its password field, and what it submitted.
+    QStringList seenPasswords() const;
     WebView *view() const { return m_window->currentTab(); }
     QWebEnginePage *page() const { return view()->page(); }
     bool load(const QString &path);
@@ -89,14 +100,19 @@ void TestLoginFlow::initTestCase()
 
 void TestLoginFlow::init()
 {
-    // Every visit starts a new launcher: nothing saved, a store and a window of its own.
+    // Every visit starts a new launcher with nothing saved.
     m_settings->clear();
     m_desktop->clear();
+    startLauncher();
+    QVERIFY(m_credentials->store()->logins().isEmpty());
+}
+
+void TestLoginFlow::startLauncher()
+{
     m_credentials = std::make_unique<PasswordManager>();
     m_window = new LauncherWindow(m_credentials.get());
     QVERIFY(showExposed(m_window, QSize(1024, 768)));
     m_credentials->attachToWindow(m_window, m_window->currentPageFinder());
-    QVERIFY(m_credentials->store()->logins().isEmpty());
 }
 
 void TestLoginFlow::cleanup()
@@ -157,22 +173,32 @@ void TestLoginFlow::submittedLoginIsSaved()
     QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_password")), QStringLiteral("s3cret"));
     QCOMPARE(fieldValue(QStringLiteral("vxgcl_login_form_username")), QStringLiteral("captain"));
 
-    // No login is saved yet, so the first login asks about a primary password, once the site has
-    // taken it; the test run has no system credential store, so after the save the player is told
-    // once that the key sits in the settings file.
-    std::unique_ptr<ModalAnswerer> note;
-    ModalAnswerer answer([&note](QWidget *box) {
-        note = std::make_unique<ModalAnswerer>([](QWidget *noteBox) {
-            QVERIFY(ModalAnswerer::clickButton(noteBox, QStringLiteral("Close")));
-        });
-        QVERIFY(ModalAnswerer::clickButton(box, QStringLiteral("Continue without Primary Password")));
+    // No login is saved yet, so the first login offers to save it, naming the account, once the
+    // site has taken it; Return answers with its default button, which saves. The offer speaks of
+    // protecting the logins, so the note on the key kept in the settings file (the test run has no
+    // system credential store) does not follow it at once.
+    int boxes = 0;
+    QString defaultButton;
+    ModalAnswerer answer([&boxes, &defaultButton](QWidget *box) {
+        ++boxes;
+        if (auto *messageBox = qobject_cast<QMessageBox *>(box); messageBox && messageBox->defaultButton())
+            defaultButton = messageBox->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Return);
     });
     QTest::keyClick(view()->focusProxy(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 15000);
     QVERIFY(page()->url().toString().contains(QLatin1String("action=internalStart")));
-    QTRY_VERIFY(note && note->answered());
-    QCOMPARE(note->seenTitle(), QStringLiteral("Protect Your Saved Logins"));
-    QVERIFY(!m_credentials->store()->unprotectedKeyNoteDue());
+    QCOMPARE(answer.seenText(), QStringLiteral("Save the password for captain?"));
+    QCOMPARE(defaultButton, QStringLiteral("Save"));
+    {
+        ModalAnswerer nothingMore([&boxes](QWidget *box) {
+            ++boxes;
+            ModalAnswerer::rejectDialog(box);
+        }, 2000);
+        QTest::qWait(1000);
+    }
+    QCOMPARE(boxes, 1);
+    QVERIFY(m_credentials->store()->unprotectedKeyNoteDue());
     QVERIFY(PageInput::waitForBridge(page()));
 
     // Saved on that first internal page, without a second navigation.
@@ -287,7 +313,9 @@ void TestLoginFlow::otherPasswordForASavedNameIsAskedFor()
 
 void TestLoginFlow::savedNameFillsTheFormFromTheMenu()
 {
+    // Two saved logins: the form opens empty, and the list offers them.
     saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    saveLogin(QStringLiteral("bosun"), QStringLiteral("ahoy"));
     // A window that is not at the screen's corner: the menu must still open beside the field.
     m_window->move(240, 160);
     QTRY_COMPARE(m_window->pos(), QPoint(240, 160));
@@ -315,6 +343,7 @@ void TestLoginFlow::savedNameFillsTheFormFromTheMenu()
 void TestLoginFlow::blurFillsThePassword()
 {
     saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    saveLogin(QStringLiteral("bosun"), QStringLiteral("ahoy"));
     QVERIFY(load(QStringLiteral("/")));
     PageInput::evaluate(page(), QStringLiteral("$('#vxgcl_login_form_password').val('old');"));
     PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
@@ -373,6 +402,7 @@ void TestLoginFlow::keysInTheOpenList()
     QFETCH(QString, userName);
     QFETCH(QString, password);
     saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    saveLogin(QStringLiteral("bosun"), QStringLiteral("ahoy"));
     QVERIFY(load(QStringLiteral("/")));
     LoginMenuWindow *menu = m_credentials->loginMenu();
     PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
@@ -417,6 +447,128 @@ void TestLoginFlow::plainExternalLinkLeavesThePageAlone()
     QTRY_COMPARE(PageInput::evaluate(page(), QStringLiteral("document.title")).toString(), QStringLiteral("Links"));
     QCOMPARE(m_desktop->count(), 1);
     QCOMPARE(m_window->tabWidget()->count(), 1);
+}
+
+QStringList TestLoginFlow::seenPasswords() const
+{
+    return PageInput::evaluate(page(), QStringLiteral("JSON.parse(sessionStorage.getItem('seenPasswords') || '[]')"))
+        .toStringList();
+}
+
+void TestLoginFlow::neverForAnAccountIsRemembered()
+{
+    QVERIFY(load(QStringLiteral("/")));
+    ModalAnswerer never([](QWidget *box) { QVERIFY(ModalAnswerer::clickButton(box, QStringLiteral("Never for This Account"))); });
+    submitForm(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    QTRY_VERIFY_WITH_TIMEOUT(never.answered(), 15000);
+    QCOMPARE(never.seenText(), QStringLiteral("Save the password for captain?"));
+    QCOMPARE(m_credentials->store()->storedLoginCount(), 0);
+
+    // The next start reads it from the settings file.
+    cleanup();
+    startLauncher();
+    QCOMPARE(m_credentials->store()->neverSavedNames(), QStringList{QStringLiteral("captain")});
+    QVERIFY(m_settings->rawContents().contains("captain"));
+    int asked = 0;
+    ModalAnswerer offer([&asked](QWidget *box) {
+        ++asked;
+        QVERIFY(ModalAnswerer::clickButton(box, QStringLiteral("Don't Save")));
+    }, 30000);
+    QVERIFY(load(QStringLiteral("/")));
+    submitForm(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    QTRY_VERIFY_WITH_TIMEOUT(page()->url().toString().contains(QLatin1String("action=internalStart")), 15000);
+    QVERIFY(PageInput::waitForBridge(page()));
+    QTest::qWait(500);
+    QCOMPARE(asked, 0);
+    QCOMPARE(m_credentials->store()->storedLoginCount(), 0);
+
+    // Another account is still offered.
+    QVERIFY(load(QStringLiteral("/")));
+    submitForm(QStringLiteral("bosun"), QStringLiteral("ahoy"));
+    QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 15000);
+    QCOMPARE(offer.seenText(), QStringLiteral("Save the password for bosun?"));
+}
+
+void TestLoginFlow::fillOnLoadWithOneSavedLogin_data()
+{
+    QTest::addColumn<QList<int>>("keys"); // the player's keys; none: a click on Log in
+    QTest::newRow("Log in clicked") << QList<int>();
+    // Tab from the page into the name field (a key press outside the form), then Return in it.
+    QTest::newRow("Tab, Return") << QList<int>{Qt::Key_Tab, Qt::Key_Return};
+}
+
+void TestLoginFlow::fillOnLoadWithOneSavedLogin()
+{
+    QFETCH(QList<int>, keys);
+    saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    m_credentials->store()->setUnprotectedKeyNoteShown();
+    ModalAnswerer nothing([](QWidget *box) { ModalAnswerer::rejectDialog(box); }, 30000);
+    QVERIFY(load(QStringLiteral("/fixtures/savedlogin.html")));
+    QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_username")), QStringLiteral("captain"));
+    QCOMPARE(PageInput::evaluate(page(), QStringLiteral("$('#vxgcl_login_form_password').attr('placeholder')")).toString(),
+             QStringLiteral("Saved password"));
+    // Before the player acts, no script of the page can read the password.
+    QTest::qWait(500);
+    QCOMPARE(fieldValue(QStringLiteral("vxgcl_login_form_password")), QString());
+    QCOMPARE(seenPasswords(), QStringList{QString()});
+
+    if (keys.isEmpty()) {
+        PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#login_button")));
+    } else {
+        for (int key : keys)
+            QTest::keyClick(view()->focusProxy(), Qt::Key(key));
+    }
+    // One action logs in: the page's script saw the password only after it, and submitted it.
+    QTRY_VERIFY_WITH_TIMEOUT(page()->url().toString().contains(QLatin1String("action=internalStart")), 15000);
+    QVERIFY(PageInput::waitForBridge(page()));
+    QCOMPARE(seenPasswords(), (QStringList{QString(), QStringLiteral("s3cret")}));
+    QCOMPARE(PageInput::evaluate(page(), QStringLiteral("sessionStorage.getItem('submittedPassword')")).toString(),
+             QStringLiteral("s3cret"));
+    QVERIFY(!nothing.answered());
+}
+
+void TestLoginFlow::noFillOnLoadWithTwoSavedLogins()
+{
+    saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    saveLogin(QStringLiteral("bosun"), QStringLiteral("ahoy"));
+    QVERIFY(load(QStringLiteral("/fixtures/savedlogin.html")));
+    QVERIFY(PageInput::flushBridgeCalls(page()));
+    QTest::qWait(300);
+    QCOMPARE(fieldValue(QStringLiteral("vxgcl_login_form_username")), QString());
+    QVERIFY(PageInput::evaluate(page(), QStringLiteral("$('#vxgcl_login_form_password').attr('placeholder') === undefined")).toBool());
+
+    // The list, as before.
+    PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_username")));
+    QTRY_VERIFY(m_credentials->loginMenu()->isVisible());
+    QCOMPARE(fieldValue(QStringLiteral("vxgcl_login_form_password")), QString());
+}
+
+void TestLoginFlow::fillOnLoadAsksForALockedPrimaryPassword()
+{
+    saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
+    QCOMPARE(m_credentials->store()->setPrimaryPassword(QStringLiteral("right")), 0);
+    m_credentials->store()->setUnlocked(false);  // as on the next start
+    int asked = 0;
+    ModalAnswerer answer([&asked](QWidget *dialog) {
+        ++asked;
+        dialog->findChild<QLineEdit *>(QStringLiteral("enterEdit"))->setText(QStringLiteral("right"));
+        ModalAnswerer::clickButton(dialog, QStringLiteral("Ok"));
+    }, 30000);
+    QVERIFY(load(QStringLiteral("/fixtures/savedlogin.html")));
+    // The name needs no primary password; the password waits for the player.
+    QTRY_COMPARE(fieldValue(QStringLiteral("vxgcl_login_form_username")), QStringLiteral("captain"));
+    QTest::qWait(500);
+    QCOMPARE(asked, 0);
+    QCOMPARE(seenPasswords(), QStringList{QString()});
+
+    PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_password")));
+    QTRY_COMPARE_WITH_TIMEOUT(fieldValue(QStringLiteral("vxgcl_login_form_password")), QStringLiteral("s3cret"), 15000);
+    QCOMPARE(asked, 1);
+    QVERIFY(m_credentials->store()->isUnlocked());
+    QCOMPARE(seenPasswords(), (QStringList{QString(), QStringLiteral("s3cret")}));
+    // Filled, not submitted: the page stays until the player logs in.
+    QTest::qWait(300);
+    QCOMPARE(page()->url(), m_site->url(QStringLiteral("/fixtures/savedlogin.html")));
 }
 
 LAUNCHER_WEBENGINE_TEST_MAIN(TestLoginFlow)

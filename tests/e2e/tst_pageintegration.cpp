@@ -145,7 +145,7 @@ void TestPageIntegration::pageGetsItsOwnBridge()
     QVERIFY(bridge);
     QCOMPARE(bridge->parent(), page());
 
-    // The same nine page-visible slots as the shared bridge.
+    // The page-visible slots: the shared bridge's nine and the login to fill on load.
     QStringList bridgeSlots;
     for (int i = bridge->metaObject()->methodOffset(); i < bridge->metaObject()->methodCount(); ++i) {
         const QMetaMethod method = bridge->metaObject()->method(i);
@@ -153,7 +153,7 @@ void TestPageIntegration::pageGetsItsOwnBridge()
             bridgeSlots << QString::fromLatin1(method.methodSignature());
     }
     QCOMPARE(bridgeSlots, QStringList({"getLoginUsername(QJsonValue,QJsonValue)", "getLoginPassword(QString)",
-                                 "submit(QString,QString)", "saveSuccessfulLogin()", "openExternalLink(QString)",
+                                 "getLoginToFill()", "submit(QString,QString)", "saveSuccessfulLogin()", "openExternalLink(QString)",
                                  "saveUserID(QString,QString)", "initRememberCheckBoxTriggered()",
                                  "onRememberCheckBoxTriggered(bool)", "onLoginInputChange(QString)"}));
 
@@ -307,7 +307,7 @@ void TestPageIntegration::foreignHostGetsNothing()
     // The page's own calls: its identifiers through triggeredSaveUserID, then the saved-names
     // menu, the remember-me box, a login and, last, a password (whose answer comes after the rest).
     ModalAnswerer safetyNet([](QWidget *dialog) {
-        ModalAnswerer::clickButton(dialog, QStringLiteral("Continue without Primary Password"));
+        ModalAnswerer::clickButton(dialog, QStringLiteral("Save"));
     }, 3000);
     PageInput::evaluate(page(), QStringLiteral(
         "window.password = null;"
@@ -315,10 +315,15 @@ void TestPageIntegration::foreignHostGetsNothing()
         "jshelper.initRememberCheckBoxTriggered();"
         "jshelper.onRememberCheckBoxTriggered(false);"
         "jshelper.submit('intruder', 'planted');"
+        "jshelper.getLoginToFill(function(saved) { window.toFill = saved; });"
         "jshelper.getLoginPassword('captain', function(p) { window.password = p; });"));
     QTRY_VERIFY(!PageInput::evaluate(page(), QStringLiteral("window.password === null")).toBool());
     QCOMPARE(PageInput::evaluate(page(), QStringLiteral("window.password")).toString(),
              trusted ? QStringLiteral("s3cret") : QString());
+    // The one saved login's name (never its password) for the game's site only.
+    QCOMPARE(PageInput::evaluate(page(), QStringLiteral("JSON.stringify(window.toFill)")).toString(),
+             trusted ? QStringLiteral("{\"placeholder\":\"Saved password\",\"userName\":\"captain\"}")
+                     : QStringLiteral("{}"));
     QCOMPARE(QSettings().value(QStringLiteral("userId")).toString(), trusted ? QStringLiteral("12345") : QStringLiteral("before"));
     QCOMPARE(QSettings().value(QStringLiteral("instance")).toString(), trusted ? QStringLiteral("42") : QStringLiteral("before"));
     QCOMPARE(store->session()->rememberCheckBoxSeen(), trusted);

@@ -162,6 +162,10 @@ const Entry kCatalogue[] = {
     {138, "Loading the game... %1 s"},
     {139, "The game has not started after %1 s."},
     {140, "Fit Game to Window"},
+    {141, "Save the password for %1?"},
+    {142, "Never for This Account"},
+    {143, "Saved password"},
+    {144, "Never saved"},
 };
 
 const char *const kToolbarTexts[] = {"Navigation", "Go back in history", "Go forward in history"};
@@ -177,7 +181,7 @@ class TestInterfaceText : public QObject
 {
     Q_OBJECT
 private slots:
-    void catalogueHas140Entries();
+    void catalogueHas144Entries();
     void idsOutsideTheCatalogueGiveUnknown_data();
     void idsOutsideTheCatalogueGiveUnknown();
     void untranslatedIdsGiveTheirSourceText_data();
@@ -187,9 +191,9 @@ private slots:
     void sharedIdsShareOneTranslation();
 };
 
-void TestInterfaceText::catalogueHas140Entries()
+void TestInterfaceText::catalogueHas144Entries()
 {
-    QCOMPARE(interfaceTextCount, 140);
+    QCOMPARE(interfaceTextCount, 144);
     QCOMPARE(int(sizeof(kCatalogue) / sizeof(kCatalogue[0])), interfaceTextCount);
 }
 
