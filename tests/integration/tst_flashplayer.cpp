@@ -231,6 +231,8 @@ private:
     WebView *loadInTab(const QUrl &url);
     QColor colourAt(WebView *view, const QPoint &pagePoint);
     bool waitForColour(WebView *view, const QPoint &pagePoint, const QColor &colour, int timeoutMs);
+    // The size of what the launcher serves under the name: the relay addresses or a player file.
+    qint64 servedSize(const QString &file) const;
 
     std::unique_ptr<TestSettings> m_settings;
     StandInDesktop m_desktop;
@@ -368,6 +370,13 @@ QColor TestFlashPlayer::colourAt(WebView *view, const QPoint &pagePoint)
 bool TestFlashPlayer::waitForColour(WebView *view, const QPoint &pagePoint, const QColor &colour, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return sameColour(colourAt(view, pagePoint), colour); }, timeoutMs);
+}
+
+qint64 TestFlashPlayer::servedSize(const QString &file) const
+{
+    if (file == QLatin1String("socketproxy.json"))
+        return QJsonDocument(m_relay->proxyEntries()).toJson(QJsonDocument::Compact).size();
+    return QFileInfo(FlashPlayerFiles::folder() + QLatin1Char('/') + file).size();
 }
 
 void TestFlashPlayer::schemeNamesOnlyTheBundledFiles_data()
@@ -525,12 +534,7 @@ void TestFlashPlayer::onlyGamePagesMayLoadThePlayerFiles()
         return PageInput::evaluate(view->page(), QStringLiteral("window.answer !== undefined")).toBool();
     }, 10000));
     const qint64 size = PageInput::evaluate(view->page(), QStringLiteral("window.answer")).toLongLong();
-    if (answered && file == QLatin1String("socketproxy.json"))
-        QCOMPARE(size, qint64(QJsonDocument(m_relay->proxyEntries()).toJson(QJsonDocument::Compact).size()));
-    else if (answered)
-        QCOMPARE(size, QFileInfo(FlashPlayerFiles::folder() + QLatin1Char('/') + file).size());
-    else
-        QCOMPARE(size, qint64(-1));
+    QCOMPARE(size, answered ? servedSize(file) : qint64(-1));
 }
 
 void TestFlashPlayer::gameFrameInAForeignPageGetsNoPlayerFiles_data()
@@ -565,14 +569,10 @@ void TestFlashPlayer::gameFrameInAForeignPageGetsNoPlayerFiles()
         return PageInput::evaluate(view->page(), QStringLiteral("window.frameReports.length > 0")).toBool();
     }, 10000));
     const qint64 size = PageInput::evaluate(view->page(), QStringLiteral("window.frameReports[0].fetched")).toLongLong();
+    QCOMPARE(size, answered ? servedSize(file) : qint64(-1));
     if (!answered) {
-        QCOMPARE(size, qint64(-1));
         QVERIFY2(log.countStartingWith(QStringLiteral("Refused launcher://flashplayer/") + file + QStringLiteral(" for a page under http://localhost:")) == 1,
                  qPrintable(log.texts().join(QLatin1Char('\n'))));
-    } else if (file == QLatin1String("socketproxy.json")) {
-        QCOMPARE(size, qint64(QJsonDocument(m_relay->proxyEntries()).toJson(QJsonDocument::Compact).size()));
-    } else {
-        QCOMPARE(size, QFileInfo(FlashPlayerFiles::folder() + QLatin1Char('/') + file).size());
     }
 }
 
