@@ -91,23 +91,27 @@ void WebView::handleRenderProcessTerminated(QWebEnginePage::RenderProcessTermina
     discardCrashedContents();
 #endif
     QString title;
+    QLatin1String ending;
     switch (status) {
     case QWebEnginePage::NormalTerminationStatus:
         title = QObject::tr("Render process normal exit");
+        ending = QLatin1String("normal exit");
         break;
     case QWebEnginePage::AbnormalTerminationStatus:
         title = QObject::tr("Render process abnormal exit");
+        ending = QLatin1String("abnormal exit");
         break;
     case QWebEnginePage::CrashedTerminationStatus:
         title = QObject::tr("Render process crashed");
+        ending = QLatin1String("crashed");
         break;
     case QWebEnginePage::KilledTerminationStatus:
         title = QObject::tr("Render process killed");
+        ending = QLatin1String("killed");
         break;
     }
-    static const char *const statusNames[] = {"normal exit", "abnormal exit", "crashed", "killed"};
     qWarning().noquote() << QStringLiteral("Render process ended: %1, exit code %2, at %3")
-                                .arg(QLatin1String(statusNames[qBound(0, int(status), 3)]))
+                                .arg(ending)
                                 .arg(exitCode)
                                 .arg(url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
     const QString text = QObject::tr("Render process exited with code: ") + QString::number(exitCode)

@@ -34,11 +34,6 @@ bool FlashPlayerScript::fitsToWindow()
     return QSettings().value(QLatin1String(fitToWindowKey), true).toBool();
 }
 
-int FlashPlayerScript::loadingStallMs()
-{
-    return g_loadingStallMs;
-}
-
 void FlashPlayerScript::setLoadingStallMs(int ms)
 {
     g_loadingStallMs = ms;

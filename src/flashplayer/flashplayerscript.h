@@ -21,7 +21,6 @@ public:
     static QJsonObject launcherOptions();
 
     // After this long without the movie's first frame the loading note says so and offers Reload.
-    static int loadingStallMs();
     static void setLoadingStallMs(int ms);
     static constexpr int DefaultLoadingStallMs = 30000;
 };

@@ -114,6 +114,14 @@ const QString kLoginFormScript = QStringLiteral(
     " });"
     " function saveUserID(userId, instanceId) {     jshelper.saveUserID(userId, instanceId);     };");
 
+// Frames too: the game's client may sit in a frame of the game's own site. Inserting it again
+// replaces the one there.
+void insertFlashPlayerScript(QWebEngineScriptCollection *scripts)
+{
+    insertScript(scripts, QStringLiteral("flashplayer.js"), FlashPlayerScript::source(), QWebEngineScript::DocumentCreation,
+                 true);
+}
+
 } // namespace
 
 WebPage *createWebPage(QWidget *parent, PasswordManager *credentials)
@@ -133,9 +141,7 @@ WebPage *createWebPage(QWidget *parent, PasswordManager *credentials)
     insertScript(scripts, QStringLiteral("documentready.js"), kLoginFormScript, QWebEngineScript::DocumentReady);
     if (FlashPlayerFiles::isAvailable()) {
         FlashPlayerScheme::install(profile);
-        // Frames too: the game's client may sit in a frame of the game's own site.
-        insertScript(scripts, QStringLiteral("flashplayer.js"), FlashPlayerScript::source(),
-                     QWebEngineScript::DocumentCreation, true);
+        insertFlashPlayerScript(scripts);
         page->logConsoleMessagesFrom(FlashPlayerScheme::baseUrl().toString(), QStringLiteral("Flash player:"));
     }
     // Without this the engine holds back a game's sound (and the Flash player shows a play button)
@@ -187,8 +193,7 @@ void refreshFitGameToWindow(QWebEnginePage *page)
         return;
     const bool fit = FlashPlayerScript::fitsToWindow();
     // Documents made from now on read it from the script, the one on screen is told.
-    insertScript(&page->scripts(), QStringLiteral("flashplayer.js"), FlashPlayerScript::source(),
-                 QWebEngineScript::DocumentCreation, true);
+    insertFlashPlayerScript(&page->scripts());
     page->runJavaScript(QStringLiteral("document.dispatchEvent(new CustomEvent('launcherfitgame', {detail: %1}));")
                             .arg(fit ? QStringLiteral("true") : QStringLiteral("false")),
                         QWebEngineScript::MainWorld);

@@ -607,14 +607,8 @@ void LauncherWindow::handleBetaUrl(QAction *action)
 
 bool LauncherWindow::mayQuit()
 {
-    if (m_askingToQuit)
-        return false;
-    if (!m_tabWidget->hasRunningGame())
-        return true;
-    m_askingToQuit = true;
-    const bool quit = LeaveGameQuestion::ask(this, LeaveGameQuestion::Way::Quit);
-    m_askingToQuit = false;
-    return quit;
+    // The question answers no by itself while another one is open.
+    return !m_tabWidget->hasRunningGame() || LeaveGameQuestion::ask(this, LeaveGameQuestion::Way::Quit);
 }
 
 void LauncherWindow::closeEvent(QCloseEvent *event)

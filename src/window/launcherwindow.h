@@ -89,8 +89,6 @@ private:
     FullScreenMode *m_fullScreenMode = nullptr;
     // How full screen ends, the zoom level just set, a new version of the launcher.
     OverlayNote *m_note = nullptr;
-    // The question whether to quit is open: it alone decides; other close requests meanwhile do nothing.
-    bool m_askingToQuit = false;
     // The full screen that is on was asked for by the player (F11, View > Full Screen), not only
     // by a page; Esc then leaves it to the page.
     bool m_playerFullScreen = false;
