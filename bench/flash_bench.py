@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Side-by-side Flash measurements, run by scripts/bench.sh under one xvfb-run.
 
-  flash       A = launcher_demo (and, with --bin-qt6, its Qt 6 build, in turn within each round),
+  flash       A = launcher_demo (and, with --bin-qt5, its Qt 5 build, in turn within each round),
               B = Debian's chromium: time from the navigation's start to a
               movie's first frame, on a first visit and on a repeat visit of the same page in the
               same process. The page embeds a `colours --signal firstFrame` movie; its
@@ -226,7 +226,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", required=True, help="folder with launcher_demo and flashplayer/")
     parser.add_argument("--bin-noflash", help="folder with launcher_demo built without the player (flash-cost)")
-    parser.add_argument("--bin-qt6", help="folder with launcher_demo built against Qt 6 (flash: measured as well)")
+    parser.add_argument("--bin-qt5", help="folder with launcher_demo built against Qt 5 (flash: measured as well)")
     parser.add_argument("--port", type=int, required=True, help="the demo launchers' GameURL port")
     parser.add_argument("--pairs", type=int, default=10)
     parser.add_argument("--chromium", default="/usr/bin/chromium")
@@ -258,8 +258,8 @@ def main():
         print("chromium: %s" % " ".join(chromium_argv(args.chromium, "<fresh folder>", url, gpu)))
         # Each launcher build against chromium, all of them in turn within every round.
         sides = [("launcher_demo", launcher, False)]
-        if args.bin_qt6:
-            sides.append(("launcher_demo (Qt 6)", [os.path.join(args.bin_qt6, "launcher_demo")], False))
+        if args.bin_qt5:
+            sides.append(("launcher_demo (Qt 5)", [os.path.join(args.bin_qt5, "launcher_demo")], False))
         sides.append(("chromium", chromium, True))
         for _, argv, site_player in sides:
             measure_flash(site, argv, site_player)

@@ -7,10 +7,10 @@
 #
 # BUILD_DIR (default build-bench) is configured with its own demo port, so the benchmark's demo
 # server does not meet a demo started by scripts/run.sh; flash-cost also builds the launcher
-# without the Flash player in $BUILD_DIR-noflash. engine also builds the launcher against Qt 6 in
-# $BUILD_DIR-qt6 and runs both builds on each drawing path against Debian's chromium (a 2D canvas
-# page, a Flash movie, start-up); flash measures that Qt 6 build too. Results: stdout and
-# $BUILD_DIR/bench-results.txt.
+# without the Flash player in $BUILD_DIR-noflash. BUILD_DIR is the default build, against Qt 6;
+# engine also builds the launcher against Qt 5.15 in $BUILD_DIR-qt5 and runs both builds on each
+# drawing path against Debian's chromium (a 2D canvas page, a Flash movie, start-up); flash
+# measures that Qt 5 build too. Results: stdout and $BUILD_DIR/bench-results.txt.
 # Figures are A/B ratios of interleaved runs: a busy machine slows both sides alike.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,23 +26,24 @@ while [ $# -gt 0 ]; do
 done
 [ ${#what[@]} -eq 0 ] && what=(startup startup-kept startup-framed shutdown matcher scale credentials relay)
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_QT_MAJOR_VERSION=6 >/dev/null
 cmake --build "$build" -j "$(nproc)" --target launcher_demo minimal_browser framed_browser bench_matcher bench_scale bench_credentialv4 bench_relay \
     launcher_translations
 noflash="$build-noflash"
 case " ${what[*]} " in *" flash-cost "*)
-    cmake -S "$root" -B "$noflash" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_FLASH_PLAYER=OFF >/dev/null
+    cmake -S "$root" -B "$noflash" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_QT_MAJOR_VERSION=6 \
+          -DLAUNCHER_FLASH_PLAYER=OFF >/dev/null
     cmake --build "$noflash" -j "$(nproc)" --target launcher_demo launcher_translations ;;
 esac
-qt6="$build-qt6"
+qt5="$build-qt5"
 case " ${what[*]} " in *" engine "*|*" flash "*)
-    cmake -S "$root" -B "$qt6" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_QT_MAJOR_VERSION=6 >/dev/null
-    cmake --build "$qt6" -j "$(nproc)" --target launcher_demo launcher_translations ;;
+    cmake -S "$root" -B "$qt5" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_QT_MAJOR_VERSION=5 >/dev/null
+    cmake --build "$qt5" -j "$(nproc)" --target launcher_demo launcher_translations ;;
 esac
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/launcher-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-export ROOT="$root" BIN="$build/bin" BIN_NOFLASH="$noflash/bin" BIN_QT6="$qt6/bin" PORT="$port" PAIRS="$pairs" WHAT="${what[*]}" SCRATCH="$scratch"
+export ROOT="$root" BIN="$build/bin" BIN_NOFLASH="$noflash/bin" BIN_QT5="$qt5/bin" PORT="$port" PAIRS="$pairs" WHAT="${what[*]}" SCRATCH="$scratch"
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -s <<'UNDER_XVFB' 2>&1 | tee "$build/bench-results.txt"
 set -eu
 private_env() {
@@ -66,11 +67,11 @@ for w in $WHAT; do
     case "$w" in flash|flash-cost) flash+=("$w") ;; esac
 done
 if [ ${#flash[@]} -gt 0 ]; then
-    python3 "$ROOT/bench/flash_bench.py" --bin "$BIN" --bin-noflash "$BIN_NOFLASH" --bin-qt6 "$BIN_QT6" --port "$PORT" --pairs "$PAIRS" "${flash[@]}"
+    python3 "$ROOT/bench/flash_bench.py" --bin "$BIN" --bin-noflash "$BIN_NOFLASH" --bin-qt5 "$BIN_QT5" --port "$PORT" --pairs "$PAIRS" "${flash[@]}"
 fi
 case " $WHAT " in *" engine "*)
     echo; echo "the engine: the Qt 5 and Qt 6 builds on each drawing path against chromium (2D canvas, Flash, start-up)"
-    python3 "$ROOT/bench/engine_bench.py" --program "qt5=$BIN" --program "qt6=$BIN_QT6" --port "$PORT" --pairs "$PAIRS" ;;
+    python3 "$ROOT/bench/engine_bench.py" --program "qt5=$BIN_QT5" --program "qt6=$BIN" --port "$PORT" --pairs "$PAIRS" ;;
 esac
 case " $WHAT " in *" matcher "*)
     echo; echo "request interceptor: matches (A) against the plain loop over all patterns (B)"

@@ -14,9 +14,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 mode=${1:-demo}
 
-"$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target launcher launcher_demo launcher_translations
+source "$root/scripts/stages.sh"
+
+stage "install" "$root/scripts/install-deps.sh"
+# Qt 6 unless LAUNCHER_QT_MAJOR_VERSION=5 asks for the Qt 5.15 build (then build it in another
+# folder: BUILD_DIR).
+stage "configure" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DLAUNCHER_QT_MAJOR_VERSION="${LAUNCHER_QT_MAJOR_VERSION:-6}" >/dev/null
+stage "build" cmake --build "$build" -j "$(nproc)" --target launcher launcher_demo launcher_translations
 
 if [ "$mode" = "--product" ]; then
     if [ -n "${DISPLAY:-}" ]; then
@@ -82,7 +87,8 @@ fi
 export LAUNCHER_BIN="$build/bin/launcher_demo" SERVER_LOG="$serverlog" SHOT="$build/demo-screenshot.png" \
        GAME_SHOT="$build/demo-game-screenshot.png"
 rm -f "$SHOT" "$GAME_SHOT"
-xvfb-run -a -s "-screen 0 1280x800x24" bash -s <<'HEADLESS'
+status=0
+stage "demo" xvfb-run -a -s "-screen 0 1280x800x24" bash -s <<'HEADLESS' || status=$?
 set -u
 # A window manager, so that the launcher's window is really maximized as on a desktop.
 openbox >/dev/null 2>&1 &
@@ -206,3 +212,5 @@ echo "launcher closed (exit code $?)"
 [ -f "$GAME_SHOT" ] || exit 1
 HEADLESS
 print_events
+stage_summary
+exit $status
