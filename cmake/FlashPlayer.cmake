@@ -12,7 +12,7 @@
 
 option(LAUNCHER_FLASH_PLAYER "Play the game's Flash content with Ruffle, served from flashplayer/ beside the launcher" ON)
 set(LAUNCHER_RUFFLE_DIR "" CACHE PATH
-    "Unpacked copy of Ruffle's web build (ruffle.js, core.ruffle.*.js, *.wasm, LICENSE_APACHE, LICENSE_MIT; empty: fetched with npm into the build folder)")
+    "Unpacked copy of Ruffle's web build (ruffle.js, core.ruffle.*.js, *.wasm, LICENSE_APACHE, LICENSE_MIT; empty: fetched from the npm registry into the build folder)")
 
 function(launcher_flash_player)
     set(flash_player_out ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/flashplayer)
@@ -33,7 +33,7 @@ function(launcher_flash_player)
 
     if(LAUNCHER_RUFFLE_DIR STREQUAL "")
         set(source ${CMAKE_BINARY_DIR}/ruffle-${pinned_version})
-        # Leaves a complete copy alone (quickly, without npm); fetches and checks it otherwise.
+        # Leaves a complete copy alone (quickly, without a download); fetches and checks it otherwise.
         find_program(LAUNCHER_BASH bash REQUIRED)
         execute_process(COMMAND ${LAUNCHER_BASH} ${fetch_script} ${source} RESULT_VARIABLE fetched)
         if(NOT fetched EQUAL 0)

@@ -28,6 +28,7 @@ done
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_QT_MAJOR_VERSION=6 >/dev/null
 cmake --build "$build" -j "$(nproc)" --target launcher_demo minimal_browser framed_browser bench_matcher bench_scale bench_credentialv4 bench_relay \
+    bench_interceptor \
     launcher_translations
 noflash="$build-noflash"
 case " ${what[*]} " in *" flash-cost "*)

@@ -4,11 +4,12 @@
 #
 #   scripts/fetch-ruffle.sh <dest folder>
 #
-# npm fetches the pinned release's tarball (with a cache of its own in a temporary folder, so
-# ~/.npm is never written); its SHA-512 is checked against the integrity pinned below before
-# anything in it is unpacked. Only what runs (ruffle.js, core.ruffle.*.js, *.wasm) and the two
-# licences are unpacked, with VERSION and SHA256SUMS. A complete folder of this version is left
-# alone, without npm.
+# The pinned release's tarball comes from the npm registry (npm_config_registry names another, as
+# for npm; default https://registry.npmjs.org/), fetched with curl: npm itself and its hundreds of
+# Debian packages are not needed for one file. Its SHA-512 is checked against the integrity pinned
+# below before anything in it is unpacked. Only what runs (ruffle.js, core.ruffle.*.js, *.wasm) and
+# the two licences are unpacked, with VERSION and SHA256SUMS. A complete folder of this version is
+# left alone, without a download.
 set -euo pipefail
 
 # The one place of Ruffle's version; cmake/FlashPlayer.cmake reads these two lines.
@@ -38,22 +39,24 @@ if [ -e "$dest" ] || [ -L "$dest" ]; then
     [ -z "$foreign" ] || die "$dest holds other files than a copy of Ruffle ($(echo $foreign)); it is left as it is"
 fi
 
-command -v npm >/dev/null || die "npm is not installed (Debian: apt-get install npm, or scripts/install-deps.sh)"
+command -v curl >/dev/null || die "curl is not installed (Debian: apt-get install curl, or scripts/install-deps.sh)"
+registry=${npm_config_registry:-https://registry.npmjs.org/}
+registry=${registry%/}
 parent=$(dirname "$dest")
 mkdir -p "$parent"
 work=$(mktemp -d "${TMPDIR:-/tmp}/fetch-ruffle.XXXXXX")
 stage=$(mktemp -d "$parent/.$(basename "$dest").XXXXXX")
 trap 'rm -rf "$work" "$stage"' EXIT
 
-echo "fetch-ruffle.sh: fetching $package@$ruffle_version with npm"
-if ! (cd "$work" && npm pack "$package@$ruffle_version" --cache "$work/npm-cache" --ignore-scripts \
-          --no-update-notifier --no-fund --no-audit --loglevel=error) >"$work/npm.log" 2>&1; then
-    grep -v -e 'complete log of this run' -e '^npm error  *at ' "$work/npm.log" | head -n 6 >&2
-    die "npm could not fetch $package@$ruffle_version (is the npm registry reachable?)"
+# The registry's address of a scoped package's tarball: <registry>/@scope/name/-/name-<version>.tgz
+url="$registry/$package/-/${package#*/}-$ruffle_version.tgz"
+tarball="$work/${package#*/}-$ruffle_version.tgz"
+echo "fetch-ruffle.sh: fetching $package@$ruffle_version from $registry"
+if ! curl --fail --silent --show-error --location --proto '=https,http' --retry 2 --connect-timeout 20 \
+          --output "$tarball" "$url" 2>"$work/curl.log"; then
+    head -n 3 "$work/curl.log" >&2
+    die "could not fetch $package@$ruffle_version (is the npm registry reachable?)"
 fi
-tarballs=("$work"/*.tgz)
-[ ${#tarballs[@]} -eq 1 ] && [ -f "${tarballs[0]}" ] || die "npm pack left no single tarball in $work"
-tarball=${tarballs[0]}
 
 # npm's integrity string: "sha512-" and the base64 of the binary digest.
 actual="sha512-$(sha512sum "$tarball" | cut -d' ' -f1 | tr a-f A-F | basenc --base16 -d | base64 -w0)"

@@ -20,8 +20,8 @@ packages=(
     qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-websockets-dev qt6-declarative-dev
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n qt6-5compat-dev
     libqt6opengl6-dev qtkeychain-qt6-dev
-    # fetches Ruffle, the Flash player the launcher serves (scripts/fetch-ruffle.sh)
-    npm
+    # fetches Ruffle, the Flash player the launcher serves, from the npm registry (scripts/fetch-ruffle.sh)
+    curl
     # the saved-logins key test runs a private D-Bus session with its own Secret Service
     dbus dbus-daemon gnome-keyring libsecret-tools
     # the installed launcher plays Flash from a stand-in https site whose certificate the test trusts
@@ -35,10 +35,6 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
-    # A Node.js from elsewhere (NodeSource's nodejs) brings its own npm and conflicts with Debian's.
-    if [ "$p" = npm ] && command -v npm >/dev/null; then
-        continue
-    fi
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then

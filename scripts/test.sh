@@ -18,7 +18,8 @@ source "$root/scripts/stages.sh"
 stage "install" "$root/scripts/install-deps.sh"
 # The builds share most of their objects: ccache compiles each once. Paths below the source root
 # are hashed relative to it, so build/ and build-noflash/ hit each other's entries.
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# The precompiled headers are cached too: ccache needs to be told that their time stamps may differ.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 status=0
 ctest_run() {

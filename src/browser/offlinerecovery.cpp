@@ -46,6 +46,14 @@ OfflineRecovery::OfflineRecovery(QWebEngineView *view)
             m_probe->abort();
         }
     });
+    m_stallTimer.setSingleShot(true);
+    m_stallTimer.setInterval(StallMs);
+    connect(&m_stallTimer, &QTimer::timeout, this, &OfflineRecovery::handleStall);
+    connect(view, &QWebEngineView::loadStarted, this, [this] {
+        m_progressAtStart = -1;
+        m_stallTimer.start();
+    });
+    connect(view, &QWebEngineView::loadProgress, this, &OfflineRecovery::handleLoadProgress);
     connect(view, &QWebEngineView::loadFinished, this, &OfflineRecovery::handleLoadFinished);
     // The error page has no web address of its own; one in the view means the player went on
     // (Retry, Home, a link), and the next failure starts over.
@@ -56,10 +64,51 @@ OfflineRecovery::OfflineRecovery(QWebEngineView *view)
     });
 }
 
-void OfflineRecovery::handleLoadFinished(bool ok)
+void OfflineRecovery::handleLoadProgress(int progress)
+{
+    if (m_progressAtStart < 0) {
+        m_progressAtStart = progress;
+    } else if (progress > m_progressAtStart) {
+        // Something came back: a slow page is not a stalled one.
+        m_stallTimer.stop();
+        m_stallsInARow = 0;
+    }
+}
+
+void OfflineRecovery::handleStall()
 {
     const QUrl url = m_view->url();
+    if (!isGameSiteUrl(url) || m_errorPageShown)
+        return;
+    const QString line = QStringLiteral("Page load stalled: no answer from %1 in %2 s; %3")
+                             .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment))
+                             .arg(m_stallTimer.interval() / 1000.0);
+    if (++m_stallsInARow == 1) {
+        qInfo().noquote() << line.arg(QStringLiteral("loading it again"));
+        // The engine ends the stalled load as a failure; that one is not the site's.
+        m_restartingStalledLoad = true;
+        m_view->setUrl(url);
+        return;
+    }
+    qInfo().noquote() << line.arg(QStringLiteral("showing the error page"));
+    m_stallsInARow = 0;
+    m_failedUrl = url;
+    m_nextRetryMs = FirstRetryMs;
+    scheduleRetry();
+    showErrorPage(ErrorPage::Reason::TimedOut);
+}
+
+void OfflineRecovery::handleLoadFinished(bool ok)
+{
+    if (!ok && m_restartingStalledLoad) {
+        m_restartingStalledLoad = false;
+        return;
+    }
+    m_restartingStalledLoad = false;
+    m_stallTimer.stop();
+    const QUrl url = m_view->url();
     if (ok) {
+        m_stallsInARow = 0;
         // The error page itself loads fine; anything else that loads ends the recovery.
         if (!m_errorPageShown || isGameSiteUrl(url))
             stop();

@@ -19,6 +19,9 @@ class QWebEngineView;
 // growing intervals, at most MaxRetryMs apart, until the site answers; then the game's page loads
 // again by itself. The page counts down to the next try, and a network address that appears on
 // the computer brings the next try forward to at once.
+// A load of the game site that gets no answer at all (the engine's progress never moves from where
+// it started) within stallTimeout() is made again, once; a second such stall in a row shows the
+// error page with its retries, instead of a blank window.
 class OfflineRecovery : public QObject
 {
     Q_OBJECT
@@ -37,6 +40,9 @@ public:
     static constexpr int MaxRetryMs = 30000;
     static constexpr int ProbeTimeoutMs = 15000;
     static int nextWait(int wait) { return qMin(wait * 2, MaxRetryMs); }
+    static constexpr int StallMs = 20000;
+    int stallTimeout() const { return m_stallTimer.interval(); }
+    void setStallTimeout(int ms) { m_stallTimer.setInterval(ms); }
 
 public slots:
     // While the error page shows: tries at once instead of waiting for the next try.
@@ -47,6 +53,8 @@ signals:
 
 private:
     void handleLoadFinished(bool ok);
+    void handleLoadProgress(int progress);
+    void handleStall();
     void probe();
     void handleProbeFinished(QNetworkReply *reply);
     void showErrorPage(ErrorPage::Reason reason);
@@ -61,6 +69,11 @@ private:
     QTimer m_probeTimer;
     QTimer m_retryTimer;
     QTimer m_countdownTimer;
+    QTimer m_stallTimer;
+    // The engine's first progress report of the current load; -1 before it.
+    int m_progressAtStart = -1;
+    int m_stallsInARow = 0;
+    bool m_restartingStalledLoad = false;
     NetworkWatch m_networkWatch;
     QUrl m_failedUrl;
     bool m_errorPageShown = false;

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTranslator>
+#include <algorithm>
 #include <memory>
 
 // The game site cannot be reached: the launcher's own page explains it, and the game loads by
@@ -39,6 +40,8 @@ private slots:
     void pageCountsDownToTheNextTry();
     void triesAreAtMostThirtySecondsApart();
     void newNetworkAddressBringsTheTryForward();
+    void silentSiteIsLoadedAgainThenExplained();
+    void slowPageIsNotStalled();
     void networkWatchTellsOnlyOfNewAddresses_data();
     void networkWatchTellsOnlyOfNewAddresses();
 
@@ -186,6 +189,73 @@ void TestOfflinePage::errorPageWhileSiteDownThenGameLoadsByItself()
     QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("game lobby"), 20000);
     QCOMPARE(view->url(), QUrl(LauncherConfig::instance()->gameConfig.gameUrl()));
     QVERIFY(!recovery->isShowingErrorPage());
+}
+
+void TestOfflinePage::silentSiteIsLoadedAgainThenExplained()
+{
+    // The site takes the connection and never answers: without a watch the window stays blank
+    // for good.
+    LoopbackHttpServer site;
+    site.setHandler([](const LoopbackHttpServer::Request &) { return LoopbackHttpServer::Response::neverAnswer(); });
+    QVERIFY(site.listen(m_port));
+    LogCapture log;
+    LauncherWindow window;
+    QVERIFY(showExposed(&window, QSize(900, 600)));
+    WebView *view = window.currentTab();
+    auto *recovery = view->findChild<OfflineRecovery *>();
+    QVERIFY(recovery);
+    QCOMPARE(recovery->stallTimeout(), OfflineRecovery::StallMs);
+    recovery->setStallTimeout(1500);
+    QSignalSpy shown(recovery, &OfflineRecovery::errorPageShown);
+    const QString address = QUrl(LauncherConfig::instance()->gameConfig.gameUrl()).toDisplayString();
+
+    const auto documentRequests = [&site] {
+        const QList<LoopbackHttpServer::Request> requests = site.requests();
+        return std::count_if(requests.cbegin(), requests.cend(),
+                             [](const LoopbackHttpServer::Request &request) { return request.path == QLatin1String("/"); });
+    };
+
+    window.loadHomePage();
+    // Made again once, ...
+    QTRY_COMPARE_WITH_TIMEOUT(documentRequests(), 2, 10000);
+    QCOMPARE(log.count(QStringLiteral("Page load stalled: no answer from %1 in 1.5 s; loading it again").arg(address)), 1);
+    // ... then explained, with the retries of an unreachable site.
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(shown.first().first().value<ErrorPage::Reason>(), ErrorPage::Reason::TimedOut);
+    QCOMPARE(log.count(QStringLiteral("Page load stalled: no answer from %1 in 1.5 s; showing the error page").arg(address)), 1);
+    QTRY_COMPARE(PageInput::evaluate(view->page(), QStringLiteral("String(!!document.getElementById('retry'))")).toString(),
+                 QStringLiteral("true"));
+    QVERIFY(recovery->isShowingErrorPage());
+    QCOMPARE(documentRequests(), 2);
+}
+
+void TestOfflinePage::slowPageIsNotStalled()
+{
+    // The document comes at once, one of its pictures never: the page is slow, not stalled.
+    LoopbackHttpServer site;
+    site.setHandler([](const LoopbackHttpServer::Request &request) {
+        if (request.path == QLatin1String("/never.png"))
+            return LoopbackHttpServer::Response::neverAnswer();
+        return LoopbackHttpServer::Response::html("<html><head><title>lobby</title></head><body><img src='/never.png'></body></html>");
+    });
+    QVERIFY(site.listen(m_port));
+    LogCapture log;
+    LauncherWindow window;
+    QVERIFY(showExposed(&window, QSize(900, 600)));
+    WebView *view = window.currentTab();
+    auto *recovery = view->findChild<OfflineRecovery *>();
+    QVERIFY(recovery);
+    recovery->setStallTimeout(1000);
+    QSignalSpy shown(recovery, &OfflineRecovery::errorPageShown);
+
+    window.loadHomePage();
+    QTRY_COMPARE(view->title(), QStringLiteral("lobby"));
+    QTRY_VERIFY(!site.requestsTo(QStringLiteral("/never.png")).isEmpty());
+    QTest::qWait(3 * recovery->stallTimeout());
+    QCOMPARE(site.requestsTo(QStringLiteral("/never.png")).size(), 1);
+    QCOMPARE(log.countStartingWith(QStringLiteral("Page load stalled")), 0);
+    QCOMPARE(shown.size(), 0);
+    QCOMPARE(view->title(), QStringLiteral("lobby"));
 }
 
 int TestOfflinePage::countdownSeconds(QWebEnginePage *page)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # fetch-ruffle-test.sh <fetch-ruffle.sh> <the build's copy of Ruffle>
-# The fetch script's refusals and its idempotence: a complete copy is kept without npm, a damaged one
-# is not taken for complete, a missing npm, an unreachable registry, a tarball that npm accepts but
-# that is not the pinned one, and a folder of other files all end in a message and a non-zero exit
-# with nothing unpacked. npm is the real one; the registry is a stand-in on loopback.
+# The fetch script's refusals and its idempotence: a complete copy is kept without a download, a
+# damaged one is not taken for complete, a missing curl, an unreachable registry, a tarball of the
+# pinned name and version that is not the pinned one, and a folder of other files all end in a
+# message and a non-zero exit with nothing unpacked. curl is the real one; the registry is a
+# stand-in on loopback.
 set -u
 script=$1 copy=$2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/fetch-ruffle-test.XXXXXX")
@@ -19,10 +20,10 @@ run() {
     status=$?
 }
 
-# An npm that only notes that it was asked.
-mkdir -p "$scratch/fake-npm"
-printf '#!/bin/sh\ntouch "%s/npm-called"\nexit 1\n' "$scratch" >"$scratch/fake-npm/npm"
-chmod +x "$scratch/fake-npm/npm"
+# A curl that only notes that it was asked.
+mkdir -p "$scratch/fake-curl"
+printf '#!/bin/sh\ntouch "%s/curl-called"\nexit 1\n' "$scratch" >"$scratch/fake-curl/curl"
+chmod +x "$scratch/fake-curl/curl"
 
 run "$script"
 [ $status -eq 2 ] && pass "usage without a folder" || fail "no folder: status $status"
@@ -30,17 +31,17 @@ run "$script"
 if [ -s "$copy/VERSION" ] && [ -s "$copy/SHA256SUMS" ]; then
     cp -a "$copy" "$scratch/complete"
     before=$(cd "$scratch/complete" && ls -l --time-style=+%s.%N)
-    run env PATH="$scratch/fake-npm:$PATH" "$script" "$scratch/complete"
-    if [ $status -eq 0 ] && [ ! -e "$scratch/npm-called" ] && [ "$(cd "$scratch/complete" && ls -l --time-style=+%s.%N)" = "$before" ]; then
-        pass "a complete copy is left alone, without npm"
+    run env PATH="$scratch/fake-curl:$PATH" "$script" "$scratch/complete"
+    if [ $status -eq 0 ] && [ ! -e "$scratch/curl-called" ] && [ "$(cd "$scratch/complete" && ls -l --time-style=+%s.%N)" = "$before" ]; then
+        pass "a complete copy is left alone, without a download"
     else
-        fail "complete copy: status $status, npm called: $([ -e "$scratch/npm-called" ] && echo yes || echo no): $output"
+        fail "complete copy: status $status, curl called: $([ -e "$scratch/curl-called" ] && echo yes || echo no): $output"
     fi
 
     printf 'X' | dd of="$scratch/complete/ruffle.js" bs=1 seek=100 conv=notrunc status=none
     damaged=$(sha256sum "$scratch/complete/ruffle.js")
-    run env PATH="$scratch/fake-npm:$PATH" "$script" "$scratch/complete"
-    if [ $status -ne 0 ] && [ -e "$scratch/npm-called" ] && [ "$(sha256sum "$scratch/complete/ruffle.js")" = "$damaged" ]; then
+    run env PATH="$scratch/fake-curl:$PATH" "$script" "$scratch/complete"
+    if [ $status -ne 0 ] && [ -e "$scratch/curl-called" ] && [ "$(sha256sum "$scratch/complete/ruffle.js")" = "$damaged" ]; then
         pass "a damaged copy is fetched again (and kept while that fails)"
     else
         fail "damaged copy: status $status: $output"
@@ -49,28 +50,28 @@ else
     echo "the build's copy $copy was not made by the fetch script: its idempotence is not checked here"
 fi
 
-# Every tool the script uses, but no npm.
-mkdir -p "$scratch/no-npm"
+# Every tool the script uses, but no curl.
+mkdir -p "$scratch/no-curl"
 for tool in bash env dirname basename cat ls grep head mkdir mktemp rm mv chmod sha256sum sha512sum cut tr basenc base64 tar gzip; do
-    ln -s "$(command -v "$tool")" "$scratch/no-npm/$tool"
+    ln -s "$(command -v "$tool")" "$scratch/no-curl/$tool"
 done
-run env PATH="$scratch/no-npm" "$script" "$scratch/a"
-if [ $status -ne 0 ] && grep -q "npm is not installed" <<<"$output" && [ ! -e "$scratch/a" ]; then
-    pass "no npm: $output"
+run env PATH="$scratch/no-curl" "$script" "$scratch/a"
+if [ $status -ne 0 ] && grep -q "curl is not installed" <<<"$output" && [ ! -e "$scratch/a" ]; then
+    pass "no curl: $output"
 else
-    fail "no npm: status $status: $output"
+    fail "no curl: status $status: $output"
 fi
 
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-run env npm_config_registry="http://127.0.0.1:$(free_port)/" npm_config_fetch_retries=0 "$script" "$scratch/b"
+run env npm_config_registry="http://127.0.0.1:$(free_port)/" "$script" "$scratch/b"
 if [ $status -ne 0 ] && grep -q "could not fetch" <<<"$output" && [ ! -e "$scratch/b" ]; then
     pass "unreachable registry refused"
 else
     fail "unreachable registry: status $status: $output"
 fi
 
-# A registry that serves a tarball of the pinned name and version with its own (valid) integrity:
-# npm takes it, the pinned integrity does not.
+# A registry that serves a tarball of the pinned name and version, at the registry's address of
+# that tarball: the pinned integrity does not take it.
 version=$(sed -n 's/^ruffle_version=//p' "$script")
 mkdir -p "$scratch/registry/package"
 for name in ruffle.js core.ruffle.0123456789abcdef.js 0123456789abcdef.wasm LICENSE_MIT LICENSE_APACHE; do
@@ -91,7 +92,7 @@ class Registry(http.server.BaseHTTPRequestHandler):
                                "versions": {version: {"name": "@ruffle-rs/ruffle", "version": version,
                                                       "dist": {"tarball": base + "/ruffle.tgz", "integrity": integrity}}}}).encode()
             kind = "application/json"
-        elif path == "/ruffle.tgz":
+        elif path in ("/ruffle.tgz", "/@ruffle-rs/ruffle/-/ruffle-%s.tgz" % version):
             body = open(os.path.join(folder, "ruffle.tgz"), "rb").read()
             kind = "application/octet-stream"
             open(os.path.join(folder, "tarball-served"), "w").close()
@@ -117,7 +118,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 mkdir -p "$scratch/parent"
-run env npm_config_registry="http://127.0.0.1:$(cat "$scratch/registry/port")/" npm_config_fetch_retries=0 \
+run env npm_config_registry="http://127.0.0.1:$(cat "$scratch/registry/port")/" \
     "$script" "$scratch/parent/c"
 if [ $status -ne 0 ] && [ -e "$scratch/registry/tarball-served" ] && grep -q "does not match the pinned integrity" <<<"$output" \
     && grep -qF "got      $served_integrity" <<<"$output" && [ -z "$(ls -A "$scratch/parent")" ]; then
@@ -129,15 +130,12 @@ fi
 
 mkdir -p "$scratch/foreign"
 echo keep >"$scratch/foreign/notes.txt"
-rm -f "$scratch/npm-called"
-run env PATH="$scratch/fake-npm:$PATH" "$script" "$scratch/foreign"
-if [ $status -ne 0 ] && [ "$(cat "$scratch/foreign/notes.txt")" = keep ] && [ ! -e "$scratch/npm-called" ]; then
+rm -f "$scratch/curl-called"
+run env PATH="$scratch/fake-curl:$PATH" "$script" "$scratch/foreign"
+if [ $status -ne 0 ] && [ "$(cat "$scratch/foreign/notes.txt")" = keep ] && [ ! -e "$scratch/curl-called" ]; then
     pass "a folder of other files is left as it is"
 else
     fail "foreign folder: status $status: $output"
 fi
-
-# npm ran with a cache of its own, never the one in the (private) home folder.
-[ ! -e "$HOME/.npm" ] && pass "nothing written to ~/.npm" || fail "npm wrote to $HOME/.npm"
 
 [ $failures -eq 0 ] || { echo "$failures failed"; exit 1; }

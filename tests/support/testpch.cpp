@@ -1,0 +1,1 @@
+// Only the precompiled header that the tests reuse is built from here.
