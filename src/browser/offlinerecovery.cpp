@@ -49,10 +49,7 @@ OfflineRecovery::OfflineRecovery(QWebEngineView *view)
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(StallMs);
     connect(&m_stallTimer, &QTimer::timeout, this, &OfflineRecovery::handleStall);
-    connect(view, &QWebEngineView::loadStarted, this, [this] {
-        m_progressAtStart = -1;
-        m_stallTimer.start();
-    });
+    connect(view, &QWebEngineView::loadStarted, &m_stallTimer, qOverload<>(&QTimer::start));
     connect(view, &QWebEngineView::loadProgress, this, &OfflineRecovery::handleLoadProgress);
     connect(view, &QWebEngineView::loadFinished, this, &OfflineRecovery::handleLoadFinished);
     // The error page has no web address of its own; one in the view means the player went on
@@ -66,10 +63,9 @@ OfflineRecovery::OfflineRecovery(QWebEngineView *view)
 
 void OfflineRecovery::handleLoadProgress(int progress)
 {
-    if (m_progressAtStart < 0) {
-        m_progressAtStart = progress;
-    } else if (progress > m_progressAtStart) {
-        // Something came back: a slow page is not a stalled one.
+    // The engine reports 0, then 10 % for a load that has nothing back yet; more means something
+    // came back, and a slow page is not a stalled one.
+    if (progress > 10) {
         m_stallTimer.stop();
         m_stallsInARow = 0;
     }
@@ -85,9 +81,11 @@ void OfflineRecovery::handleStall()
                              .arg(m_stallTimer.interval() / 1000.0);
     if (++m_stallsInARow == 1) {
         qInfo().noquote() << line.arg(QStringLiteral("loading it again"));
-        // The engine ends the stalled load as a failure; that one is not the site's.
+        // The engine may end the stalled load as a failure; that one is not the site's. Nor does it
+        // always tell of the new load's start while the old one was still loading.
         m_restartingStalledLoad = true;
         m_view->setUrl(url);
+        m_stallTimer.start();
         return;
     }
     qInfo().noquote() << line.arg(QStringLiteral("showing the error page"));

@@ -19,8 +19,8 @@ class QWebEngineView;
 // growing intervals, at most MaxRetryMs apart, until the site answers; then the game's page loads
 // again by itself. The page counts down to the next try, and a network address that appears on
 // the computer brings the next try forward to at once.
-// A load of the game site that gets no answer at all (the engine's progress never moves from where
-// it started) within stallTimeout() is made again, once; a second such stall in a row shows the
+// A load of the game site that gets no answer at all (the engine's progress never passes its first
+// 10 %) within stallTimeout() is made again, once; a second such stall in a row shows the
 // error page with its retries, instead of a blank window.
 class OfflineRecovery : public QObject
 {
@@ -70,8 +70,6 @@ private:
     QTimer m_retryTimer;
     QTimer m_countdownTimer;
     QTimer m_stallTimer;
-    // The engine's first progress report of the current load; -1 before it.
-    int m_progressAtStart = -1;
     int m_stallsInARow = 0;
     bool m_restartingStalledLoad = false;
     NetworkWatch m_networkWatch;
