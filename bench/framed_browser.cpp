@@ -5,6 +5,8 @@
 // the launcher's start-up follows. No scripts, web channel, interceptor, settings or analytics.
 //
 //   framed_browser URL [WIDTHxHEIGHT]
+#include "platform/drawingpath.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -21,6 +23,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
+    // The launcher's own choice of drawing path for this machine, so that the comparison is of
+    // what the launcher adds, not of how the engine draws.
+    DrawingPath::chooseForThisMachine().apply();
     // The launcher starts the engine (its profile defaults) before it builds its window.
     QWebEngineProfile::defaultProfile();
 

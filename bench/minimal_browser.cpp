@@ -5,6 +5,8 @@
 //
 // The size gives the window the launcher's normal size before it is shown maximized, so that
 // both programs render the same area (under Xvfb there is no window manager to maximize them).
+#include "platform/drawingpath.h"
+
 #include <QApplication>
 #include <QUrl>
 #include <QWebEngineView>
@@ -14,6 +16,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
+    // The launcher's own choice of drawing path for this machine, so that the comparison is of
+    // what the launcher adds, not of how the engine draws.
+    DrawingPath::chooseForThisMachine().apply();
     QWebEngineView view;
     if (argc > 2) {
         const QStringList size = QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'));
