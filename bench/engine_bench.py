@@ -13,6 +13,7 @@ Programs (each given with --program NAME=PATH, a launcher_demo; chromium is adde
   <NAME>/hw+webgl  the OpenGL path with the engine's block list ignored (WebGL on llvmpipe)
   <NAME>/hw+webgl+swcomp  the same with Chromium's compositing in software
   chromium         Debian's chromium with its own defaults (site pages the same)
+  chromium+webgl   the same with --chromium-webgl's switches, when given
 
 Measurements:
   canvas   a 2D canvas game page (sprites, gradients, text) animated with requestAnimationFrame:
@@ -257,6 +258,9 @@ def main():
     parser.add_argument("--pairs", type=int, default=5, help="rounds over all programs")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--no-chromium", action="store_true")
+    parser.add_argument("--chromium-webgl", default="",
+                        help="also run chromium with these switches as 'chromium+webgl' (for instance "
+                             "'--ignore-gpu-blocklist': WebGL on llvmpipe, the work the launcher's WebGL does)")
     parser.add_argument("--paths", default="hardware,software,auto",
                         help="engine configurations to run the launchers in (%s)" % ", ".join(CONFIGURATIONS))
     parser.add_argument("what", nargs="*", default=["canvas", "flash", "startup"])
@@ -283,6 +287,9 @@ def main():
             return [args.chromium, "--no-sandbox", "--user-data-dir=" + profile, *flash_bench.CHROMIUM_SWITCHES, url]
 
         programs.append(Program("chromium", chromium, launcher=False, site_player=True))
+        if args.chromium_webgl:
+            programs.append(Program("chromium+webgl", lambda: chromium()[:-1] + args.chromium_webgl.split() + [url],
+                                    launcher=False, site_player=True))
     print("display %s, %d rounds, page %s, programs: %s" % (os.environ.get("DISPLAY"), args.pairs, url,
                                                             ", ".join(p.name for p in programs)))
 

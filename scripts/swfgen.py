@@ -727,19 +727,24 @@ def _filter_name(value):
 
 
 @kind("blend",
-      Option("mode", _blend_name, "multiply", "blend mode of the upper rectangle; erase puts both in a layer"),
+      Option("mode", _blend_name, "multiply", "blend mode of the upper group; erase puts everything in a layer"),
       Option("background", parse_colour, "00a050", "stage colour, rrggbb"),
       Option("colour", parse_colour, "c02070", "lower rectangle, rrggbb"),
-      Option("colour2", parse_colour, "60c0f0", "upper rectangle, rrggbb"))
-def blend_movie(mode, background, colour, colour2):
-    """Two overlapping rectangles, the upper one drawn with a blend mode, on a 400x300 stage.
+      Option("colour2", parse_colour, "60c0f0", "upper rectangle, rrggbb"),
+      Option("colour3", parse_colour, "f0d040", "inner rectangle, on the upper one in its group, rrggbb"))
+def blend_movie(mode, background, colour, colour2, colour3):
+    """Two overlapping rectangles, the upper one with a smaller one on it drawn as one group with a
+    blend mode, on a 400x300 stage.
 
-    The lower spans 10 % to 50 % of the width and of the height, the upper 30 % to 70 %: they
-    overlap from 30 % to 50 %. The lower is drawn normally. With erase both sit in a sprite drawn
-    as a layer, so that the upper one cuts a hole into the lower one there."""
+    The lower spans 10 % to 50 % of the width and of the height (40-200 x 30-150 px), the upper
+    30 % to 70 % (120-280 x 90-210 px), the inner one 140-260 x 110-190 px. The group is blended as
+    a whole: where the inner one lies, only it meets the lower one. With erase everything sits in
+    a sprite drawn as a layer, so that the group cuts a hole into the lower one."""
     movie = Movie(400, 300, background)
     lower = Shape(colour, rectangle(40, 30, 160, 120))
-    upper = Shape(colour2, rectangle(120, 90, 160, 120))
+    upper = Sprite()
+    upper.place(movie.define(Shape(colour2, rectangle(120, 90, 160, 120))), depth=1)
+    upper.place(movie.define(Shape(colour3, rectangle(140, 110, 120, 80))), depth=2)
     if mode == "erase":
         group = Sprite()
         group.place(movie.define(lower), depth=1)

@@ -61,23 +61,38 @@ QImage stagePicture()
     return picture;
 }
 
-// swfgen blend: the lower rectangle at 40-200 x 30-150, the upper at 120-280 x 90-210.
+// swfgen blend: the lower rectangle at 40-200 x 30-150; the group of the upper one at 120-280 x
+// 90-210 and the inner one at 140-260 x 110-190, blended as a whole.
+const QColor kInner(0xf0, 0xd0, 0x40);
+
+QImage upperGroup()
+{
+    QImage group(kStageSize, QImage::Format_ARGB32_Premultiplied);
+    group.fill(Qt::transparent);
+    QPainter painter(&group);
+    painter.fillRect(QRect(120, 90, 160, 120), kUpper);
+    painter.fillRect(QRect(140, 110, 120, 80), kInner);
+    return group;
+}
+
 Model blendModel(QPainter::CompositionMode mode)
 {
     Model model{stagePicture(), {}, QPoint(60, 50)};
     QPainter painter(&model.picture);
     painter.fillRect(QRect(40, 30, 160, 120), kLower);
     painter.setCompositionMode(mode);
-    painter.fillRect(QRect(120, 90, 160, 120), kUpper);
+    painter.drawImage(0, 0, upperGroup());
     painter.end();
-    model.samples = {{QStringLiteral("overlap"), QPoint(160, 120)},
+    model.samples = {{QStringLiteral("inner over lower"), QPoint(170, 130)},
+                     {QStringLiteral("upper over lower"), QPoint(128, 98)},
                      {QStringLiteral("lower alone"), QPoint(60, 50)},
-                     {QStringLiteral("upper alone"), QPoint(250, 190)},
+                     {QStringLiteral("inner alone"), QPoint(240, 170)},
+                     {QStringLiteral("upper alone"), QPoint(270, 200)},
                      {QStringLiteral("stage"), QPoint(350, 260)}};
     return model;
 }
 
-// swfgen blend --mode erase: both rectangles in a layer, the upper one erasing the lower one.
+// swfgen blend --mode erase: everything in a layer, the group erasing the lower rectangle.
 Model eraseModel()
 {
     QImage layer(kStageSize, QImage::Format_ARGB32_Premultiplied);
@@ -85,15 +100,16 @@ Model eraseModel()
     QPainter inLayer(&layer);
     inLayer.fillRect(QRect(40, 30, 160, 120), kLower);
     inLayer.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    inLayer.fillRect(QRect(120, 90, 160, 120), kUpper);
+    inLayer.drawImage(0, 0, upperGroup());
     inLayer.end();
     Model model{stagePicture(), {}, QPoint(60, 50)};
     QPainter painter(&model.picture);
     painter.drawImage(0, 0, layer);
     painter.end();
-    model.samples = {{QStringLiteral("overlap"), QPoint(160, 120)},
+    model.samples = {{QStringLiteral("inner over lower"), QPoint(170, 130)},
+                     {QStringLiteral("upper over lower"), QPoint(128, 98)},
                      {QStringLiteral("lower alone"), QPoint(60, 50)},
-                     {QStringLiteral("upper alone"), QPoint(250, 190)}};
+                     {QStringLiteral("upper alone"), QPoint(270, 200)}};
     return model;
 }
 
