@@ -260,8 +260,8 @@ def main():
     parser.add_argument("--no-chromium", action="store_true")
     parser.add_argument("--chromium-webgl", default="",
                         help="also run chromium with these switches as 'chromium+webgl' (for instance "
-                             "'--ignore-gpu-blocklist': WebGL on llvmpipe, the work the launcher's WebGL does)")
-    parser.add_argument("--paths", default="hardware,software,auto",
+                             "--chromium-webgl=--ignore-gpu-blocklist: WebGL on llvmpipe, the work the launcher's WebGL does)")
+    parser.add_argument("--paths", default="hardware,software,auto-nowebgl,auto",
                         help="engine configurations to run the launchers in (%s)" % ", ".join(CONFIGURATIONS))
     parser.add_argument("what", nargs="*", default=["canvas", "flash", "startup"])
     args = parser.parse_args()

@@ -8,8 +8,9 @@
 # BUILD_DIR (default build-bench) is configured with its own demo port, so the benchmark's demo
 # server does not meet a demo started by scripts/run.sh; flash-cost also builds the launcher
 # without the Flash player in $BUILD_DIR-noflash. engine also builds the launcher against Qt 6 in
-# $BUILD_DIR-qt6 and runs both builds on each drawing path against Debian's chromium (a 2D canvas
-# page, a Flash movie, start-up); flash measures that Qt 6 build too. Results: stdout and
+# $BUILD_DIR-qt6 and runs both builds on each drawing path against Debian's chromium, with its
+# defaults and with WebGL on llvmpipe (a 2D canvas page, a Flash movie with filters, start-up);
+# flash measures that Qt 6 build too. Results: stdout and
 # $BUILD_DIR/bench-results.txt.
 # Figures are A/B ratios of interleaved runs: a busy machine slows both sides alike.
 set -euo pipefail
@@ -70,7 +71,8 @@ if [ ${#flash[@]} -gt 0 ]; then
 fi
 case " $WHAT " in *" engine "*)
     echo; echo "the engine: the Qt 5 and Qt 6 builds on each drawing path against chromium (2D canvas, Flash, start-up)"
-    python3 "$ROOT/bench/engine_bench.py" --program "qt5=$BIN" --program "qt6=$BIN_QT6" --port "$PORT" --pairs "$PAIRS" ;;
+    python3 "$ROOT/bench/engine_bench.py" --program "qt5=$BIN" --program "qt6=$BIN_QT6" --port "$PORT" --pairs "$PAIRS" \
+        --chromium-webgl=--ignore-gpu-blocklist ;;
 esac
 case " $WHAT " in *" matcher "*)
     echo; echo "request interceptor: matches (A) against the plain loop over all patterns (B)"
