@@ -12,8 +12,8 @@
 //
 // The software path leaves pages without WebGL, and the Flash player without WebGL draws blend
 // modes, filters and BitmapData.draw() wrong. Where the OpenGL seen is a software rasterizer, the
-// launcher therefore lets WebGL run on it (see WebGLPolicy) unless LAUNCHER_FLASH_WEBGL=0 or the
-// setting view/softwareWebGL=false says no.
+// launcher therefore lets WebGL run on it, unless LAUNCHER_FLASH_WEBGL=0 or the setting
+// view/softwareWebGL=false says no.
 class DrawingPath
 {
 public:

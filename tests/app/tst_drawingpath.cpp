@@ -228,16 +228,21 @@ void TestDrawingPath::launcherChoosesAndTellsTheEngine_data()
     QTest::addColumn<QString>("environment");
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("webGL");
+    QTest::addColumn<QString>("webGLSetting");
     QTest::addColumn<bool>("software");
     QTest::addColumn<QString>("logLine");
-    QTest::newRow("probed on Xvfb") << QString() << QString() << QString() << true
-                                    << "Drawing path: software with WebGL: Qt Quick's software backend, Chromium's compositing on the CPU, "
-                                       "its GPU thread for WebGL (OpenGL renderer ";
-    QTest::newRow("probed on Xvfb, WebGL off") << QString() << QString() << "0" << true
-                                               << "Drawing path: software: Qt Quick's software backend, Chromium's GPU off (OpenGL renderer ";
-    QTest::newRow("environment: hardware") << "hardware" << QString() << QString() << false << "Drawing path: hardware: OpenGL (chosen by LAUNCHER_DRAWING_PATH)";
-    QTest::newRow("setting: hardware") << QString() << "hardware" << QString() << false << "Drawing path: hardware: OpenGL (chosen by the setting view/drawingPath)";
-    QTest::newRow("environment over setting") << "software" << "hardware" << QString() << true << "Drawing path: software: Qt Quick's software backend, Chromium's GPU off (chosen by LAUNCHER_DRAWING_PATH)";
+    const QString withWebGL = QStringLiteral("Drawing path: software with WebGL: Qt Quick's software backend, Chromium's compositing on "
+                                             "the CPU, its GPU thread for WebGL (OpenGL renderer ");
+    const QString software = QStringLiteral("Drawing path: software: Qt Quick's software backend, Chromium's GPU off (");
+    QTest::newRow("probed on Xvfb") << QString() << QString() << QString() << QString() << true << withWebGL;
+    QTest::newRow("probed on Xvfb, WebGL off") << QString() << QString() << "0" << QString() << true
+                                               << software + QStringLiteral("OpenGL renderer ");
+    QTest::newRow("probed on Xvfb, WebGL off by the setting") << QString() << QString() << QString() << "false" << true
+                                                              << software + QStringLiteral("OpenGL renderer ");
+    QTest::newRow("environment: hardware") << "hardware" << QString() << QString() << QString() << false << "Drawing path: hardware: OpenGL (chosen by LAUNCHER_DRAWING_PATH)";
+    QTest::newRow("setting: hardware") << QString() << "hardware" << QString() << QString() << false << "Drawing path: hardware: OpenGL (chosen by the setting view/drawingPath)";
+    QTest::newRow("environment over setting") << "software" << "hardware" << QString() << QString() << true
+                                              << software + QStringLiteral("chosen by LAUNCHER_DRAWING_PATH)");
 }
 
 void TestDrawingPath::launcherChoosesAndTellsTheEngine()
@@ -245,6 +250,7 @@ void TestDrawingPath::launcherChoosesAndTellsTheEngine()
     QFETCH(QString, environment);
     QFETCH(QString, setting);
     QFETCH(QString, webGL);
+    QFETCH(QString, webGLSetting);
     QFETCH(bool, software);
     QFETCH(QString, logLine);
     QVERIFY(QFile::exists(QStringLiteral(LAUNCHER_DEMO_BINARY)));
@@ -269,10 +275,13 @@ void TestDrawingPath::launcherChoosesAndTellsTheEngine()
         processEnvironment.remove(QStringLiteral("LAUNCHER_DRAWING_PATH"));
     else
         processEnvironment.insert(QStringLiteral("LAUNCHER_DRAWING_PATH"), environment);
-    if (!setting.isEmpty()) {
+    if (!setting.isEmpty() || !webGLSetting.isEmpty()) {
         QSettings settings(processEnvironment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Veltrix GmbH/Corsairgale Demo.conf"),
                            QSettings::IniFormat);
-        settings.setValue(QStringLiteral("view/drawingPath"), setting);
+        if (!setting.isEmpty())
+            settings.setValue(QStringLiteral("view/drawingPath"), setting);
+        if (!webGLSetting.isEmpty())
+            settings.setValue(QStringLiteral("view/softwareWebGL"), webGLSetting);
     }
 
     QProcess launcher;
