@@ -150,6 +150,32 @@ Model shadowModel()
     return model;
 }
 
+// A blur of 16 in one pass is a box 16 pixels wide in each direction: a pixel's share of the
+// rectangle is the part of the box around its centre that the rectangle covers.
+Model blurModel()
+{
+    Model model{stagePicture(), {}, QPoint(40, 40)};
+    const auto share = [](double centre, double from, double to) {
+        return qBound(0.0, (qMin(centre + 8, to) - qMax(centre - 8, from)) / 16, 1.0);
+    };
+    for (int y = 0; y < kStageSize.height(); ++y) {
+        for (int x = 0; x < kStageSize.width(); ++x) {
+            const double covered = share(x + 0.5, kFiltered.left(), kFiltered.left() + kFiltered.width())
+                * share(y + 0.5, kFiltered.top(), kFiltered.top() + kFiltered.height());
+            const auto mix = [covered](int over, int under) { return qRound(over * covered + under * (1 - covered)); };
+            model.picture.setPixelColor(x, y, QColor(mix(kLower.red(), kStage.red()), mix(kLower.green(), kStage.green()),
+                                                     mix(kLower.blue(), kStage.blue())));
+        }
+    }
+    model.samples = {{QStringLiteral("inside"), QPoint(200, 150)},
+                     {QStringLiteral("outside the left edge"), QPoint(116, 150)},
+                     {QStringLiteral("inside the left edge"), QPoint(123, 150)},
+                     {QStringLiteral("outside the top edge"), QPoint(200, 86)},
+                     {QStringLiteral("corner"), QPoint(121, 91)},
+                     {QStringLiteral("stage"), QPoint(40, 40)}};
+    return model;
+}
+
 // The colour matrix swaps red and blue and inverts green: (r, g, b) -> (b, 255 - g, r).
 Model matrixModel()
 {
@@ -308,6 +334,7 @@ void TestFlashDrawing::movieDrawsAsTheModel_data()
     QTest::newRow("erase in a layer") << "blend" << QStringList{"--mode", "erase"} << eraseModel();
     QTest::newRow("glow") << "filter" << QStringList{"--filter", "glow"} << glowModel();
     QTest::newRow("drop shadow") << "filter" << QStringList{"--filter", "shadow"} << shadowModel();
+    QTest::newRow("blur") << "filter" << QStringList{"--filter", "blur"} << blurModel();
     QTest::newRow("colour matrix") << "filter" << QStringList{"--filter", "matrix"} << matrixModel();
     QTest::newRow("BitmapData.draw multiply") << "bitmapdraw" << QStringList{"--mode", "multiply"}
                                               << bitmapDrawModel(QPainter::CompositionMode_Multiply);
@@ -379,7 +406,7 @@ void TestFlashDrawing::withoutWebGLTheSameMoviesDrawWrong()
         ++rows;
         QVERIFY2(match.captured(1) == QLatin1String("FAIL!"), qPrintable(match.captured(2) + QStringLiteral(" draws right without WebGL")));
     }
-    QCOMPARE(rows, 7);
+    QCOMPARE(rows, 8);
     // Failed at the pictures, not at the movie's loading: each row logged the canvas renderer.
     QCOMPARE(output.count(QStringLiteral("drawn unlike the model at ")), rows);
     QCOMPARE(output.count(QStringLiteral("Flash player: renderer canvas")), rows);
