@@ -2,22 +2,30 @@
 """The engine side by side, run by scripts/bench.sh under one xvfb-run.
 
 Programs (each given with --program NAME=PATH, a launcher_demo; chromium is added unless
---no-chromium):
+--no-chromium), each launcher run in the engine configurations named by --paths (CONFIGURATIONS):
   <NAME>/hardware  the launcher with LAUNCHER_DRAWING_PATH=hardware (Qt Quick's OpenGL scene
                    graph, Chromium's GPU compositing)
   <NAME>/software  the launcher with LAUNCHER_DRAWING_PATH=software (Qt Quick's software backend,
                    Chromium's GPU off)
   <NAME>/auto      the launcher choosing by itself (what a player gets)
+  <NAME>/auto-nowebgl  the same with LAUNCHER_FLASH_WEBGL=0
+  <NAME>/auto+no2dcanvas  the launcher's choice with --disable-accelerated-2d-canvas
+  <NAME>/hw+webgl  the OpenGL path with the engine's block list ignored (WebGL on llvmpipe)
+  <NAME>/hw+webgl+swcomp  the same with Chromium's compositing in software
   chromium         Debian's chromium with its own defaults (site pages the same)
+  chromium+webgl   the same with --chromium-webgl's switches, when given
 
 Measurements:
   canvas   a 2D canvas game page (sprites, gradients, text) animated with requestAnimationFrame:
            frames per second over 8 s after 2 s of warm-up, and the CPU of the whole process
            tree (browser, GPU and render processes) over the same 8 s, in % of one core.
-  flash    the page with a generated movie (colours, AS2, ExternalInterface beacon on its first
-           frame): time from the navigation's start to the first frame in a fresh process, then
-           the process tree's CPU over 5 s while the movie plays. Chromium gets the launcher's
-           own Ruffle files from the site.
+  flash    the page with a generated movie (parade: twelve moving boxes with a glow, a drop
+           shadow and, every other one, the multiply blend mode, 60 frames per second, an
+           ExternalInterface beacon on its first frame and every 30th): time from the
+           navigation's start to the first frame in a fresh process, then the process tree's CPU
+           and the movie's frames per second over 5 s while it plays, the WebGL renderer the page
+           sees, and the peak resident memory (VmHWM) of the browser process plus its render
+           processes. Chromium gets the launcher's own Ruffle files from the site.
   startup  launchers only: process start to the login page's load beacon (first start).
 
 Rounds alternate the programs; every run has fresh private HOME/XDG folders. Medians last.
@@ -38,6 +46,18 @@ import bench  # noqa: E402
 import flash_bench  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+# The engine configurations a launcher runs in: its environment, over the bench's own.
+CONFIGURATIONS = {
+    "hardware": {"LAUNCHER_DRAWING_PATH": "hardware"},
+    "software": {"LAUNCHER_DRAWING_PATH": "software"},
+    "auto": {},
+    "auto-nowebgl": {"LAUNCHER_FLASH_WEBGL": "0"},
+    "auto+no2dcanvas": {"QTWEBENGINE_CHROMIUM_FLAGS": "--disable-accelerated-2d-canvas"},
+    "hw+webgl": {"LAUNCHER_DRAWING_PATH": "hardware", "QTWEBENGINE_CHROMIUM_FLAGS": "--ignore-gpu-blocklist"},
+    "hw+webgl+swcomp": {"LAUNCHER_DRAWING_PATH": "hardware",
+                        "QTWEBENGINE_CHROMIUM_FLAGS": "--ignore-gpu-blocklist --disable-gpu-compositing"},
+}
 WARM_UP_MS = 2000
 CANVAS_SPAN_MS = 8000
 FLASH_CPU_SECONDS = 5.0
@@ -111,7 +131,8 @@ class EngineSite:
     """The canvas page at the server root, or the Flash site of flash_bench."""
 
     def __init__(self, server, player_dir):
-        self.flash = flash_bench.FlashSite(server, player_dir)
+        movie = flash_bench.swfgen.build("parade", signal="firstFrame", ticks="frames")
+        self.flash = flash_bench.FlashSite(server, player_dir, movie)
         self.server = server
         self.mode = None
         self.lock = threading.Lock()
@@ -200,7 +221,11 @@ def measure_flash(site, program, timeout=120):
         cpu0, t0 = tree_cpu_seconds(run.proc.pid), time.monotonic()
         time.sleep(FLASH_CPU_SECONDS)
         cpu1, t1 = tree_cpu_seconds(run.proc.pid), time.monotonic()
-        return first, 100.0 * (cpu1 - cpu0) / (t1 - t0)
+        _, memory = flash_bench.process_tree_hwm(run.proc.pid)
+        with site.flash.lock:
+            ticks = [(n, ms) for n, ms, at in site.flash.ticks if t0 <= at <= t1]
+        fps = (ticks[-1][0] - ticks[0][0]) * 1000.0 / (ticks[-1][1] - ticks[0][1]) if len(ticks) > 1 else 0.0
+        return first, 100.0 * (cpu1 - cpu0) / (t1 - t0), fps, memory / 1024.0, site.flash.frames[2].get("renderer")
     finally:
         run.finish()
 
@@ -233,7 +258,11 @@ def main():
     parser.add_argument("--pairs", type=int, default=5, help="rounds over all programs")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--no-chromium", action="store_true")
-    parser.add_argument("--paths", default="hardware,software,auto", help="drawing paths to run the launchers with")
+    parser.add_argument("--chromium-webgl", default="",
+                        help="also run chromium with these switches as 'chromium+webgl' (for instance "
+                             "--chromium-webgl=--ignore-gpu-blocklist: WebGL on llvmpipe, the work the launcher's WebGL does)")
+    parser.add_argument("--paths", default="hardware,software,auto-nowebgl,auto",
+                        help="engine configurations to run the launchers in (%s)" % ", ".join(CONFIGURATIONS))
     parser.add_argument("what", nargs="*", default=["canvas", "flash", "startup"])
     args = parser.parse_args()
 
@@ -244,7 +273,10 @@ def main():
     programs = []
     for label, folder in labels:
         for path in args.paths.split(","):
-            env = {} if path == "auto" else {"LAUNCHER_DRAWING_PATH": path}
+            env = dict(CONFIGURATIONS[path])
+            if "QTWEBENGINE_CHROMIUM_FLAGS" in env:
+                env["QTWEBENGINE_CHROMIUM_FLAGS"] = (os.environ.get("QTWEBENGINE_CHROMIUM_FLAGS", "") + " "
+                                                     + env["QTWEBENGINE_CHROMIUM_FLAGS"]).strip()
             programs.append(Program("%s/%s" % (label, path), [os.path.join(os.path.abspath(folder), "launcher_demo")], env))
     if not args.no_chromium:
         profiles = []
@@ -255,10 +287,14 @@ def main():
             return [args.chromium, "--no-sandbox", "--user-data-dir=" + profile, *flash_bench.CHROMIUM_SWITCHES, url]
 
         programs.append(Program("chromium", chromium, launcher=False, site_player=True))
+        if args.chromium_webgl:
+            programs.append(Program("chromium+webgl", lambda: chromium()[:-1] + args.chromium_webgl.split() + [url],
+                                    launcher=False, site_player=True))
     print("display %s, %d rounds, page %s, programs: %s" % (os.environ.get("DISPLAY"), args.pairs, url,
                                                             ", ".join(p.name for p in programs)))
 
-    tables = {what: {p.name: ([], []) for p in programs} for what in args.what}
+    tables = {what: {p.name: ([], [], [], []) for p in programs} for what in args.what}
+    renderers = {}
     for round_ in range(args.pairs):
         for program in programs:
             if "canvas" in args.what:
@@ -267,10 +303,12 @@ def main():
                 tables["canvas"][program.name][1].append(cpu)
                 print("  round %d %-22s canvas %.1f fps, CPU %.0f %%" % (round_ + 1, program.name, fps, cpu))
             if "flash" in args.what:
-                first, cpu = measure_flash(site, program)
-                tables["flash"][program.name][0].append(first)
-                tables["flash"][program.name][1].append(cpu)
-                print("  round %d %-22s Flash first frame %.3f s, CPU %.0f %%" % (round_ + 1, program.name, first, cpu))
+                first, cpu, fps, memory, renderer = measure_flash(site, program)
+                for column, value in enumerate((first, cpu, fps, memory)):
+                    tables["flash"][program.name][column].append(value)
+                renderers[program.name] = renderer
+                print("  round %d %-22s Flash first frame %.3f s, CPU %.0f %%, %.1f fps, VmHWM %.0f MiB, WebGL: %s"
+                      % (round_ + 1, program.name, first, cpu, fps, memory, renderer))
             if "startup" in args.what and program.launcher:
                 seconds = measure_startup(site, program)
                 tables["startup"][program.name][0].append(seconds)
@@ -286,6 +324,9 @@ def main():
     if "flash" in args.what:
         summary("Flash: navigation start to the first frame, fresh process", "s", {k: v[0] for k, v in tables["flash"].items()}, "%.3f")
         summary("Flash: CPU of the process tree while the movie plays (% of one core)", "%", {k: v[1] for k, v in tables["flash"].items()}, "%.0f")
+        summary("Flash: the movie's frames per second (of 60)", "fps", {k: v[2] for k, v in tables["flash"].items()}, "%.1f")
+        summary("Flash: VmHWM of the browser process plus its render processes", "MiB", {k: v[3] for k, v in tables["flash"].items()}, "%.0f")
+        print("Flash: WebGL renderer seen by the page: %s" % "; ".join("%s: %s" % kv for kv in renderers.items()))
     if "startup" in args.what:
         summary("Start-up: process start to the login page's load beacon", "s", {k: v[0] for k, v in tables["startup"].items()}, "%.3f")
     server.reset()

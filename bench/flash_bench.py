@@ -61,6 +61,10 @@ PAGE = """<!DOCTYPE html>
     var info = gl.getExtension('WEBGL_debug_renderer_info');
     return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
   }
+  // Called by a movie that counts its frames (swfgen's parade), every 30th frame.
+  function frames(n) {
+    navigator.sendBeacon('/flash-frames.txt', JSON.stringify({n: n, ms: performance.now()}));
+  }
   // Called by the movie on its first frame (ExternalInterface).
   function firstFrame() {
     var visit = /[?&]visit=2/.test(location.search) ? 2 : 1;
@@ -90,18 +94,20 @@ def served_player_files(folder):
 class FlashSite:
     """The Flash page at the server root, the movie, the site's copy of Ruffle and the beacons."""
 
-    def __init__(self, server, player_dir):
+    def __init__(self, server, player_dir, movie=None):
         self.server = server
         self.player_dir = player_dir
         self.site_player = False  # the page loads /ruffle/ruffle.js (chromium) or not (launcher)
         self.flash_page = False
-        self.files = {"/first-frame.swf": (swfgen.build("colours", signal="firstFrame"), "application/x-shockwave-flash")}
+        movie = movie or swfgen.build("colours", signal="firstFrame")
+        self.files = {"/first-frame.swf": (movie, "application/x-shockwave-flash")}
         for name in served_player_files(player_dir):
             with open(os.path.join(player_dir, name), "rb") as f:
                 self.files["/ruffle/" + name] = (f.read(), "application/wasm" if name.endswith(".wasm") else "text/javascript")
         self.modified = email.utils.formatdate(time.time() - 86400, usegmt=True)
         self.lock = threading.Lock()
         self.frames = {}
+        self.ticks = []  # (frames played, page's ms, arrival time.monotonic()) of the playing movie
         self.requests = []
         self.done = threading.Event()
         server.get_hook = self.get
@@ -112,6 +118,7 @@ class FlashSite:
             self.flash_page = flash_page
             self.site_player = site_player
             self.frames = {}
+            self.ticks = []
             self.requests = []
             self.done.clear()
 
@@ -151,7 +158,7 @@ class FlashSite:
         handler.wfile.write(body)
 
     def post(self, handler, path):
-        if path != "/first-frame.txt":
+        if path not in ("/first-frame.txt", "/flash-frames.txt"):
             return False
         length = int(handler.headers.get("Content-Length") or 0)
         body = handler.rfile.read(length) if length > 0 else b""
@@ -161,6 +168,10 @@ class FlashSite:
         try:
             report = json.loads(body.decode("utf-8"))
         except ValueError:
+            return True
+        if path == "/flash-frames.txt":
+            with self.lock:
+                self.ticks.append((report.get("n", 0), report.get("ms", 0.0), time.monotonic()))
             return True
         with self.lock:
             self.frames[report.get("visit")] = report

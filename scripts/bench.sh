@@ -9,8 +9,9 @@
 # server does not meet a demo started by scripts/run.sh; flash-cost also builds the launcher
 # without the Flash player in $BUILD_DIR-noflash. BUILD_DIR is the default build, against Qt 6;
 # engine also builds the launcher against Qt 5.15 in $BUILD_DIR-qt5 and runs both builds on each
-# drawing path against Debian's chromium (a 2D canvas page, a Flash movie, start-up); flash
-# measures that Qt 5 build too. Results: stdout and $BUILD_DIR/bench-results.txt.
+# drawing path against Debian's chromium, with its defaults and with WebGL on llvmpipe (a 2D canvas
+# page, a Flash movie with filters, start-up); flash measures that Qt 5 build too. Results: stdout
+# and $BUILD_DIR/bench-results.txt.
 # Figures are A/B ratios of interleaved runs: a busy machine slows both sides alike.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,7 +73,8 @@ if [ ${#flash[@]} -gt 0 ]; then
 fi
 case " $WHAT " in *" engine "*)
     echo; echo "the engine: the Qt 5 and Qt 6 builds on each drawing path against chromium (2D canvas, Flash, start-up)"
-    python3 "$ROOT/bench/engine_bench.py" --program "qt5=$BIN_QT5" --program "qt6=$BIN" --port "$PORT" --pairs "$PAIRS" ;;
+    python3 "$ROOT/bench/engine_bench.py" --program "qt5=$BIN_QT5" --program "qt6=$BIN" --port "$PORT" --pairs "$PAIRS" \
+        --chromium-webgl=--ignore-gpu-blocklist ;;
 esac
 case " $WHAT " in *" matcher "*)
     echo; echo "request interceptor: matches (A) against the plain loop over all patterns (B)"

@@ -6,6 +6,10 @@
     swfgen.py demo      out.swf
     swfgen.py xmlsocket out.swf --port PORT [--host 127.0.0.1] [--line hello] [--signal NAME]
     swfgen.py pointer   out.swf [--width 400] [--height 300] [--signal pointerAt] [--ready NAME]
+    swfgen.py blend     out.swf [--mode multiply|difference|erase|...] [--background rrggbb] [--colour ..] [--colour2 ..]
+    swfgen.py filter    out.swf [--filter glow|shadow|matrix|blur] [--background rrggbb] [--colour rrggbb]
+    swfgen.py parade    out.swf [--signal NAME] [--ticks NAME] [--fps 60]
+    swfgen.py bitmapdraw out.swf [--mode multiply|...] [--background rrggbb] [--colour ..] [--colour2 ..]
 
 From Python: swfgen.build("colours", width=320) returns the bytes of the movie.
 
@@ -133,6 +137,11 @@ def cstring(text):
 # Tag codes
 END, SHOW_FRAME, DEFINE_SHAPE, SET_BACKGROUND_COLOR, DO_ACTION = 0, 1, 2, 9, 12
 PLACE_OBJECT2, REMOVE_OBJECT2, DEFINE_SPRITE, FRAME_LABEL, FILE_ATTRIBUTES = 26, 28, 39, 43, 69
+PLACE_OBJECT3 = 70
+
+# Blend modes as PlaceObject3 and BitmapData.draw() number them.
+BLEND_MODES = {"normal": 1, "layer": 2, "multiply": 3, "screen": 4, "lighten": 5, "darken": 6, "difference": 7,
+               "add": 8, "subtract": 9, "invert": 10, "alpha": 11, "erase": 12, "overlay": 13, "hardlight": 14}
 
 
 def tag(code, body=b""):
@@ -140,6 +149,40 @@ def tag(code, body=b""):
     if len(body) < 0x3F:
         return struct.pack("<H", (code << 6) | len(body)) + body
     return struct.pack("<HI", (code << 6) | 0x3F, len(body)) + body
+
+
+def fixed16(value):
+    return struct.pack("<i", int(round(value * 65536)))
+
+
+def fixed8(value):
+    return struct.pack("<h", int(round(value * 256)))
+
+
+def rgba(colour, alpha=255):
+    return bytes(parse_colour(colour)) + bytes([alpha])
+
+
+def glow_filter(colour, blur, strength, passes=1):
+    """GLOWFILTER, outer, drawn with its object (CompositeSource)."""
+    return bytes([2]) + rgba(colour) + fixed16(blur) + fixed16(blur) + fixed8(strength) + bytes([0x20 | passes])
+
+
+def drop_shadow_filter(colour, blur, angle, distance, strength, passes=1):
+    """DROPSHADOWFILTER, outer; the angle in degrees, clockwise from the x axis."""
+    return (bytes([0]) + rgba(colour) + fixed16(blur) + fixed16(blur) + fixed16(math.radians(angle))
+            + fixed16(distance) + fixed8(strength) + bytes([0x20 | passes]))
+
+
+def blur_filter(blur, passes=1):
+    return bytes([1]) + fixed16(blur) + fixed16(blur) + bytes([passes << 3])
+
+
+def colour_matrix_filter(matrix):
+    """COLORMATRIXFILTER: 4 rows of 5 (r, g, b, a, offset); offsets in 0-255."""
+    if len(matrix) != 20:
+        raise ValueError("a colour matrix has 20 values")
+    return bytes([6]) + struct.pack("<20f", *matrix)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -453,9 +496,22 @@ class Timeline:
     def __init__(self):
         self.tags = []
 
-    def place(self, character, depth, x=0.0, y=0.0, scale=1.0, rotate=0.0, name=None):
-        """Puts a new instance of a defined character (its id) at depth."""
-        return self._place_object(depth, character, matrix_record(x, y, scale, rotate), name)
+    def place(self, character, depth, x=0.0, y=0.0, scale=1.0, rotate=0.0, name=None, blend=None, filters=()):
+        """Puts a new instance of a defined character (its id) at depth; a blend mode (a name of
+        BLEND_MODES) or filters (each the bytes of one, see glow_filter()) make it PlaceObject3."""
+        if blend is None and not filters:
+            return self._place_object(depth, character, matrix_record(x, y, scale, rotate), name)
+        flags = 0x06 | (0x20 if name else 0)  # has character, has matrix
+        extra = (0x01 if filters else 0) | (0x02 if blend is not None else 0)
+        body = struct.pack("<BBHH", flags, extra, depth, character) + matrix_record(x, y, scale, rotate)
+        if name:
+            body += cstring(name)
+        if filters:
+            body += bytes([len(filters)]) + b"".join(filters)
+        if blend is not None:
+            body += bytes([BLEND_MODES[blend]])
+        self.tags.append(tag(PLACE_OBJECT3, body))
+        return self
 
     def move(self, depth, x=0.0, y=0.0, scale=1.0, rotate=0.0):
         """Gives the instance at depth a new matrix."""
@@ -654,6 +710,141 @@ def xmlsocket_movie(host, port, line, signal):
     a.value(Var("socket"), "onData").define_function("", ["data"], on_data).set_member()
     a.value(Var("socket"), "onClose").define_function("", [], on_close).set_member()
     a.call_method("socket", "connect", host, port).pop()
+    movie.actions(a.stop())
+    return movie
+
+
+def _blend_name(value):
+    if value not in BLEND_MODES:
+        raise ValueError("unknown blend mode %r (known: %s)" % (value, ", ".join(sorted(BLEND_MODES))))
+    return value
+
+
+def _filter_name(value):
+    if value not in FILTERS:
+        raise ValueError("unknown filter %r (known: %s)" % (value, ", ".join(sorted(FILTERS))))
+    return value
+
+
+@kind("blend",
+      Option("mode", _blend_name, "multiply", "blend mode of the upper group; erase puts everything in a layer"),
+      Option("background", parse_colour, "00a050", "stage colour, rrggbb"),
+      Option("colour", parse_colour, "c02070", "lower rectangle, rrggbb"),
+      Option("colour2", parse_colour, "60c0f0", "upper rectangle, rrggbb"),
+      Option("colour3", parse_colour, "f0d040", "inner rectangle, on the upper one in its group, rrggbb"))
+def blend_movie(mode, background, colour, colour2, colour3):
+    """Two overlapping rectangles, the upper one with a smaller one on it drawn as one group with a
+    blend mode, on a 400x300 stage.
+
+    The lower spans 10 % to 50 % of the width and of the height (40-200 x 30-150 px), the upper
+    30 % to 70 % (120-280 x 90-210 px), the inner one 140-260 x 110-190 px. The group is blended as
+    a whole: where the inner one lies, only it meets the lower one. With erase everything sits in
+    a sprite drawn as a layer, so that the group cuts a hole into the lower one."""
+    movie = Movie(400, 300, background)
+    lower = Shape(colour, rectangle(40, 30, 160, 120))
+    upper = Sprite()
+    upper.place(movie.define(Shape(colour2, rectangle(120, 90, 160, 120))), depth=1)
+    upper.place(movie.define(Shape(colour3, rectangle(140, 110, 120, 80))), depth=2)
+    if mode == "erase":
+        group = Sprite()
+        group.place(movie.define(lower), depth=1)
+        group.place(movie.define(upper), depth=2, blend="erase")
+        movie.place(movie.define(group), depth=1, blend="layer")
+    else:
+        movie.place(movie.define(lower), depth=1)
+        movie.place(movie.define(upper), depth=2, blend=mode)
+    movie.actions(Asm().stop())
+    return movie
+
+
+# What each filter of the `filter` kind does to its rectangle, and with which values.
+FILTERS = {
+    # A yellow ring; strength 100 makes it opaque wherever the blur reaches.
+    "glow": lambda: glow_filter("ffff00", blur=16, strength=100),
+    # Black, 20 px down and to the right at 45 degrees, hardly blurred.
+    "shadow": lambda: drop_shadow_filter("000000", blur=2, angle=45, distance=20, strength=1),
+    # Red and blue swapped, green inverted: (r, g, b) -> (b, 255 - g, r).
+    "matrix": lambda: colour_matrix_filter([0, 0, 1, 0, 0,
+                                            0, -1, 0, 0, 255,
+                                            1, 0, 0, 0, 0,
+                                            0, 0, 0, 1, 0]),
+    "blur": lambda: blur_filter(16),
+}
+
+
+@kind("filter",
+      Option("filter", _filter_name, "glow", "glow, shadow, matrix or blur (values in FILTERS)"),
+      Option("background", parse_colour, "00a050", "stage colour, rrggbb"),
+      Option("colour", parse_colour, "c02070", "rectangle colour, rrggbb"))
+def filter_movie(filter, background, colour):
+    """A rectangle with one filter on a 400x300 stage; the rectangle spans 30 % to 70 % of the
+    width and of the height (120-280 x 90-210 px)."""
+    movie = Movie(400, 300, background)
+    box = movie.define(Shape(colour, rectangle(120, 90, 160, 120)))
+    movie.place(box, depth=1, filters=[FILTERS[filter]()])
+    movie.actions(Asm().stop())
+    return movie
+
+
+@kind("bitmapdraw",
+      Option("mode", _blend_name, "multiply", "blend mode of the draw"),
+      Option("background", parse_colour, "00a050", "stage colour, rrggbb"),
+      Option("colour", parse_colour, "c02070", "the bitmap's fill, rrggbb"),
+      Option("colour2", parse_colour, "60c0f0", "the drawn rectangle, rrggbb"))
+def bitmapdraw_movie(mode, background, colour, colour2):
+    """BitmapData.draw() with a blend mode, on a 400x300 stage (ActionScript 2).
+
+    An opaque bitmap of 240x180 px filled with `colour` shows at the stage's top left; a sprite
+    off the stage holds a rectangle in `colour2` at 120-360 x 90-270 of its own coordinates, which
+    draw() puts into the bitmap with the blend mode: they overlap at 120-240 x 90-180."""
+    movie = Movie(400, 300, background)
+    source = Sprite()
+    source.place(movie.define(Shape(colour2, rectangle(120, 90, 240, 180))), depth=1)
+    movie.place(movie.define(source), depth=1, x=-1000, y=-1000, name="source")
+    a = Asm()
+    fill = (parse_colour(colour)[0] << 16) | (parse_colour(colour)[1] << 8) | parse_colour(colour)[2]
+    # picture = new flash.display.BitmapData(240, 180, false, 0xff000000 | fill)
+    a.value("picture", fill - 0x1000000, False, 180, 240, 4, Var("flash.display"), "BitmapData").new_method()
+    a.set_variable()
+    # picture.draw(source, new flash.geom.Matrix(), null, mode)
+    a.value(mode, None, 0, Var("flash.geom"), "Matrix").new_method()
+    a.value(Var("source"), 4, Var("picture"), "draw").call_method_op().pop()
+    # _root.createEmptyMovieClip("shown", 2).attachBitmap(picture, 1)
+    a.value(1, Var("picture"), 2).call_method("_root", "createEmptyMovieClip", "shown", 2)
+    a.value("attachBitmap").call_method_op().pop()
+    movie.actions(a.stop())
+    return movie
+
+
+@kind("parade",
+      Option("signal", str, None, "page function that frame 1 calls through ExternalInterface"),
+      Option("ticks", str, None, "page function called with the count of frames played, every 30th frame"),
+      Option("fps", float, 60.0, "frame rate"))
+def parade_movie(signal, ticks, fps):
+    """A benchmark for filters: twelve boxes with a glow and a drop shadow, every other one drawn
+    with the multiply blend mode, move across a 400x300 stage, one step per frame."""
+    movie = Movie(400, 300, "1d5f8a", fps=fps)
+    box = movie.define(Shape("f4e4c1", rectangle(0, 0, 40, 30)))
+    lane = Sprite()
+    steps = 40
+    lane.place(box, depth=1)
+    for i in range(1, steps):
+        lane.show_frame()
+        lane.move(1, x=i * 10)
+    lane_id = movie.define(lane)
+    effects = [glow_filter("ffd166", blur=8, strength=2), drop_shadow_filter("000000", blur=4, angle=45, distance=6, strength=1)]
+    for i in range(12):
+        movie.place(lane_id, depth=i + 1, x=-40 + (i % 3) * 13, y=8 + i * 24, filters=effects,
+                    blend="multiply" if i % 2 else None)
+    a = Asm()
+    if ticks:
+        a.value("played", 0).set_variable()
+        tick = Asm().value("played", Var("played")).increment().set_variable()
+        tick.value(Var("played"), 30).action(0x3F).value(0).equals2().not_().if_("skip")
+        tick.external_call(ticks, Var("played")).label("skip")
+        a.value(Var("_root"), "onEnterFrame").define_function("", [], tick).set_member()
+    if signal:
+        a.external_call(signal)
     movie.actions(a.stop())
     return movie
 

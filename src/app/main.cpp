@@ -93,6 +93,7 @@ int main(int argc, char **argv)
 
     setupLocale(app);
     applyWebEngineDefaults();
+    DrawingPath::applied().applyAfterEngineStart();
     QApplication::setWindowIcon(warmUp.windowIcon());
 
     QProcess *updateCheckProcess = nullptr;

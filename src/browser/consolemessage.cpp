@@ -45,4 +45,17 @@ bool isRendererFallback(const QString &text)
         || text.contains(QLatin1String("Error creating WebGL renderer"));
 }
 
+QString flashRenderer(const QString &text)
+{
+    static const QRegularExpression created(
+        QStringLiteral("^New Ruffle instance created \\(.*\\bUsed renderer: ([A-Za-z0-9_-]*)\\)"));
+    const QRegularExpressionMatch match = created.match(text.trimmed());
+    if (!match.hasMatch())
+        return QString();
+    const QString name = match.captured(1).toLower();
+    if (name == QLatin1String("webgl") || name == QLatin1String("wgpu-webgl"))
+        return QStringLiteral("webgl");
+    return name.isEmpty() ? QStringLiteral("unknown") : name;
+}
+
 } // namespace ConsoleMessage

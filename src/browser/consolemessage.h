@@ -15,4 +15,9 @@ QString forLog(const QString &text);
 // page none: expected, not an error.
 bool isRendererFallback(const QString &text);
 
+// The renderer the Flash player says it got when it starts a movie ("New Ruffle instance created
+// (... | Used renderer: webgl)"): "webgl" for WebGL, of its own or through wgpu, "canvas" for its 2D
+// canvas renderer, its own word for any other; empty for any other line.
+QString flashRenderer(const QString &text);
+
 } // namespace ConsoleMessage

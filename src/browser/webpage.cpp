@@ -111,6 +111,14 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, cons
         const int css = text.indexOf(QLatin1String(" color:"), styles);
         text = text.left(css < 0 ? text.size() : css).remove(QLatin1String("%c"));
     }
+    // Which renderer the player got decides whether blend modes and filters draw right.
+    const QString renderer = ConsoleMessage::flashRenderer(text);
+    if (!renderer.isEmpty()) {
+        if (!m_rendererLogged)
+            qInfo().noquote() << m_consoleLogLabel << "renderer" << renderer;
+        m_rendererLogged = true;
+        return;
+    }
     const bool flagged = text.startsWith(QLatin1String("ERROR")) || text.startsWith(QLatin1String("WARN"));
     if (level == InfoMessageLevel && !flagged)
         return;

@@ -63,6 +63,7 @@ private:
     QString m_loggedConsoleSource;
     QString m_consoleLogLabel;
     bool m_rendererFallbackLogged = false;
+    bool m_rendererLogged = false;
     bool m_renderProcessGone = false;
     QElapsedTimer m_lastUserGesture;
 };

@@ -1,16 +1,21 @@
 #include "platform/drawingpath.h"
 
-#include <QByteArray>
+#include "platform/launcherprofile.h"
+
 #include <QDebug>
+#include <QList>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QQuickWindow>
 #include <QSettings>
 
 namespace {
 
 const char environmentVariable[] = "LAUNCHER_DRAWING_PATH";
 const char settingKey[] = "view/drawingPath";
+const char webGLEnvironmentVariable[] = "LAUNCHER_FLASH_WEBGL";
+const char webGLSettingKey[] = "view/softwareWebGL";
 
 DrawingPath &appliedPath()
 {
@@ -18,10 +23,25 @@ DrawingPath &appliedPath()
     return path;
 }
 
+QList<QByteArray> engineSwitches(DrawingPath::Kind kind)
+{
+    switch (kind) {
+    case DrawingPath::Kind::Hardware:
+        return {};
+    case DrawingPath::Kind::Software:
+        return {"--disable-gpu"};
+    case DrawingPath::Kind::SoftwareWithWebGL:
+        // Pages and the window composited on the CPU as on the software path; the GPU thread
+        // stays for WebGL, which the engine's block list would refuse on a software rasterizer.
+        return {"--disable-gpu-compositing", "--ignore-gpu-blocklist"};
+    }
+    return {};
+}
+
 } // namespace
 
-DrawingPath::DrawingPath(bool software, const QString &reason)
-    : m_software(software)
+DrawingPath::DrawingPath(Kind kind, const QString &reason)
+    : m_kind(kind)
     , m_reason(reason)
 {
 }
@@ -34,6 +54,20 @@ DrawingPath::Request DrawingPath::parseRequest(const QString &text)
     if (request == QLatin1String("hardware"))
         return Request::Hardware;
     return Request::Automatic;
+}
+
+DrawingPath::Switch DrawingPath::parseSwitch(const QString &text)
+{
+    const QString value = text.trimmed().toLower();
+    for (const char *on : {"1", "true", "on", "yes"}) {
+        if (value == QLatin1String(on))
+            return Switch::On;
+    }
+    for (const char *off : {"0", "false", "off", "no"}) {
+        if (value == QLatin1String(off))
+            return Switch::Off;
+    }
+    return Switch::Unset;
 }
 
 bool DrawingPath::isSoftwareRenderer(const QString &renderer)
@@ -66,40 +100,70 @@ QString DrawingPath::probeOpenGLRenderer()
     return name;
 }
 
-DrawingPath DrawingPath::choose(Request fromEnvironment, Request fromSetting, const std::function<QString()> &probe)
+DrawingPath DrawingPath::choose(Request fromEnvironment, Request fromSetting, Switch webGLFromEnvironment,
+                                Switch webGLFromSetting, const std::function<QString()> &probe)
 {
     if (fromEnvironment != Request::Automatic) {
-        return DrawingPath(fromEnvironment == Request::Software,
+        return DrawingPath(fromEnvironment == Request::Software ? Kind::Software : Kind::Hardware,
                            QStringLiteral("chosen by %1").arg(QLatin1String(environmentVariable)));
     }
     if (fromSetting != Request::Automatic) {
-        return DrawingPath(fromSetting == Request::Software,
+        return DrawingPath(fromSetting == Request::Software ? Kind::Software : Kind::Hardware,
                            QStringLiteral("chosen by the setting %1").arg(QLatin1String(settingKey)));
     }
     const QString renderer = probe();
     if (renderer.isEmpty())
-        return DrawingPath(true, QStringLiteral("no OpenGL"));
-    return DrawingPath(isSoftwareRenderer(renderer), QStringLiteral("OpenGL renderer %1").arg(renderer));
+        return DrawingPath(Kind::Software, QStringLiteral("no OpenGL"));
+    const QString seen = QStringLiteral("OpenGL renderer %1").arg(renderer);
+    if (!isSoftwareRenderer(renderer))
+        return DrawingPath(Kind::Hardware, seen);
+    if (webGLFromEnvironment == Switch::Off) {
+        return DrawingPath(Kind::Software,
+                           QStringLiteral("%1; WebGL off by %2").arg(seen, QLatin1String(webGLEnvironmentVariable)));
+    }
+    if (webGLFromEnvironment == Switch::Unset && webGLFromSetting == Switch::Off) {
+        return DrawingPath(Kind::Software,
+                           QStringLiteral("%1; WebGL off by the setting %2").arg(seen, QLatin1String(webGLSettingKey)));
+    }
+    return DrawingPath(Kind::SoftwareWithWebGL, seen);
 }
 
 DrawingPath DrawingPath::chooseForThisMachine()
 {
-    const Request fromEnvironment = parseRequest(qEnvironmentVariable(environmentVariable));
-    const Request fromSetting = parseRequest(QSettings().value(QLatin1String(settingKey)).toString());
-    return choose(fromEnvironment, fromSetting, &DrawingPath::probeOpenGLRenderer);
+    const QSettings settings;
+    return choose(parseRequest(qEnvironmentVariable(environmentVariable)),
+                  parseRequest(settings.value(QLatin1String(settingKey)).toString()),
+                  parseSwitch(qEnvironmentVariable(webGLEnvironmentVariable)),
+                  parseSwitch(settings.value(QLatin1String(webGLSettingKey)).toString()),
+                  &DrawingPath::probeOpenGLRenderer);
+}
+
+QByteArray DrawingPath::withEngineSwitches(const QByteArray &flags) const
+{
+    QList<QByteArray> parts = flags.simplified().split(' ');
+    parts.removeAll(QByteArray());
+    for (const QByteArray &engineSwitch : engineSwitches(m_kind)) {
+        if (!parts.contains(engineSwitch))
+            parts.append(engineSwitch);
+    }
+    return parts.join(' ');
 }
 
 void DrawingPath::apply() const
 {
-    if (m_software) {
+    if (m_kind == Kind::Software)
         qputenv("QT_QUICK_BACKEND", "software");
-        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-        if (!flags.split(' ').contains("--disable-gpu"))
-            flags += flags.isEmpty() ? "--disable-gpu" : " --disable-gpu";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", withEngineSwitches(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
     appliedPath() = *this;
     qInfo().noquote() << QStringLiteral("Drawing path: %1").arg(description());
+}
+
+void DrawingPath::applyAfterEngineStart() const
+{
+    if (m_kind != Kind::SoftwareWithWebGL)
+        return;
+    LauncherProfile::profile();
+    QQuickWindow::setSceneGraphBackend(QStringLiteral("software"));
 }
 
 DrawingPath DrawingPath::applied()
@@ -109,7 +173,18 @@ DrawingPath DrawingPath::applied()
 
 QString DrawingPath::description() const
 {
-    return QStringLiteral("%1 (%2)").arg(m_software ? QStringLiteral("software: Qt Quick's software backend, Chromium's GPU off")
-                                                    : QStringLiteral("hardware: OpenGL"),
-                                         m_reason);
+    QString what;
+    switch (m_kind) {
+    case Kind::Hardware:
+        what = QStringLiteral("hardware: OpenGL");
+        break;
+    case Kind::Software:
+        what = QStringLiteral("software: Qt Quick's software backend, Chromium's GPU off");
+        break;
+    case Kind::SoftwareWithWebGL:
+        what = QStringLiteral("software with WebGL: Qt Quick's software backend, Chromium's compositing on the CPU, "
+                              "its GPU thread for WebGL");
+        break;
+    }
+    return QStringLiteral("%1 (%2)").arg(what, m_reason);
 }

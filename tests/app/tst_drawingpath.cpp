@@ -22,6 +22,8 @@ private slots:
     void parseRequest();
     void softwareRenderer_data();
     void softwareRenderer();
+    void parseSwitch_data();
+    void parseSwitch();
     void choice_data();
     void choice();
     void probeFindsTheDisplaysRenderer();
@@ -79,48 +81,109 @@ void TestDrawingPath::softwareRenderer()
     QCOMPARE(DrawingPath::isSoftwareRenderer(renderer), software);
 }
 
+void TestDrawingPath::parseSwitch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    using S = DrawingPath::Switch;
+    QTest::newRow("unset") << QString() << int(S::Unset);
+    QTest::newRow("0") << "0" << int(S::Off);
+    QTest::newRow("false") << "false" << int(S::Off);
+    QTest::newRow("off, case and spaces") << " Off " << int(S::Off);
+    QTest::newRow("no") << "no" << int(S::Off);
+    QTest::newRow("1") << "1" << int(S::On);
+    QTest::newRow("true") << "true" << int(S::On);
+    QTest::newRow("on") << "on" << int(S::On);
+    QTest::newRow("yes") << "YES" << int(S::On);
+    QTest::newRow("unknown word") << "maybe" << int(S::Unset);
+}
+
+void TestDrawingPath::parseSwitch()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    QCOMPARE(int(DrawingPath::parseSwitch(text)), expected);
+}
+
 void TestDrawingPath::choice_data()
 {
     using R = DrawingPath::Request;
+    using S = DrawingPath::Switch;
+    using K = DrawingPath::Kind;
     QTest::addColumn<int>("environment");
     QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("webGLEnvironment");
+    QTest::addColumn<int>("webGLSetting");
     QTest::addColumn<QString>("renderer");
-    QTest::addColumn<bool>("software");
+    QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("probed");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("probe: software GL") << int(R::Automatic) << int(R::Automatic) << "llvmpipe (LLVM 15.0.6, 256 bits)"
-                                        << true << true << "OpenGL renderer llvmpipe (LLVM 15.0.6, 256 bits)";
-    QTest::newRow("probe: real GL") << int(R::Automatic) << int(R::Automatic) << "NVIDIA GeForce GTX 1060/PCIe/SSE2"
-                                    << false << true << "OpenGL renderer NVIDIA GeForce GTX 1060/PCIe/SSE2";
-    QTest::newRow("probe: no GL") << int(R::Automatic) << int(R::Automatic) << QString() << true << true << "no OpenGL";
-    QTest::newRow("setting over real GL") << int(R::Automatic) << int(R::Software) << "NVIDIA" << true << false
-                                          << "chosen by the setting view/drawingPath";
-    QTest::newRow("setting over software GL") << int(R::Automatic) << int(R::Hardware) << "llvmpipe" << false << false
-                                              << "chosen by the setting view/drawingPath";
-    QTest::newRow("environment over setting") << int(R::Hardware) << int(R::Software) << "llvmpipe" << false << false
-                                              << "chosen by LAUNCHER_DRAWING_PATH";
-    QTest::newRow("environment alone") << int(R::Software) << int(R::Automatic) << "NVIDIA" << true << false
-                                       << "chosen by LAUNCHER_DRAWING_PATH";
+    const QString llvmpipe = QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)");
+    const QString nvidia = QStringLiteral("NVIDIA GeForce GTX 1060/PCIe/SSE2");
+    QTest::newRow("probe: software GL") << int(R::Automatic) << int(R::Automatic) << int(S::Unset) << int(S::Unset) << llvmpipe
+                                        << int(K::SoftwareWithWebGL) << true << "OpenGL renderer llvmpipe (LLVM 15.0.6, 256 bits)";
+    QTest::newRow("probe: real GL") << int(R::Automatic) << int(R::Automatic) << int(S::Unset) << int(S::Unset) << nvidia
+                                    << int(K::Hardware) << true << "OpenGL renderer NVIDIA GeForce GTX 1060/PCIe/SSE2";
+    QTest::newRow("probe: real GL, WebGL asked for") << int(R::Automatic) << int(R::Automatic) << int(S::On) << int(S::On) << nvidia
+                                                     << int(K::Hardware) << true << "OpenGL renderer NVIDIA";
+    QTest::newRow("probe: no GL") << int(R::Automatic) << int(R::Automatic) << int(S::Unset) << int(S::Unset) << QString()
+                                  << int(K::Software) << true << "no OpenGL";
+    QTest::newRow("probe: no GL, WebGL asked for") << int(R::Automatic) << int(R::Automatic) << int(S::On) << int(S::Unset)
+                                                   << QString() << int(K::Software) << true << "no OpenGL";
+    QTest::newRow("WebGL off by the environment") << int(R::Automatic) << int(R::Automatic) << int(S::Off) << int(S::Unset)
+                                                  << llvmpipe << int(K::Software) << true << "WebGL off by LAUNCHER_FLASH_WEBGL";
+    QTest::newRow("WebGL off by the setting") << int(R::Automatic) << int(R::Automatic) << int(S::Unset) << int(S::Off)
+                                              << llvmpipe << int(K::Software) << true << "WebGL off by the setting view/softwareWebGL";
+    QTest::newRow("environment on over setting off") << int(R::Automatic) << int(R::Automatic) << int(S::On) << int(S::Off)
+                                                     << llvmpipe << int(K::SoftwareWithWebGL) << true << "OpenGL renderer llvmpipe";
+    QTest::newRow("environment off over setting on") << int(R::Automatic) << int(R::Automatic) << int(S::Off) << int(S::On)
+                                                     << llvmpipe << int(K::Software) << true << "WebGL off by LAUNCHER_FLASH_WEBGL";
+    QTest::newRow("setting over real GL") << int(R::Automatic) << int(R::Software) << int(S::Unset) << int(S::Unset) << "NVIDIA"
+                                          << int(K::Software) << false << "chosen by the setting view/drawingPath";
+    QTest::newRow("setting over software GL") << int(R::Automatic) << int(R::Hardware) << int(S::Unset) << int(S::Unset) << llvmpipe
+                                              << int(K::Hardware) << false << "chosen by the setting view/drawingPath";
+    QTest::newRow("software asked for: no WebGL") << int(R::Automatic) << int(R::Software) << int(S::On) << int(S::On) << llvmpipe
+                                                  << int(K::Software) << false << "chosen by the setting view/drawingPath";
+    QTest::newRow("environment over setting") << int(R::Hardware) << int(R::Software) << int(S::Unset) << int(S::Unset) << llvmpipe
+                                              << int(K::Hardware) << false << "chosen by LAUNCHER_DRAWING_PATH";
+    QTest::newRow("environment alone") << int(R::Software) << int(R::Automatic) << int(S::Unset) << int(S::Unset) << "NVIDIA"
+                                       << int(K::Software) << false << "chosen by LAUNCHER_DRAWING_PATH";
 }
 
 void TestDrawingPath::choice()
 {
     QFETCH(int, environment);
     QFETCH(int, setting);
+    QFETCH(int, webGLEnvironment);
+    QFETCH(int, webGLSetting);
     QFETCH(QString, renderer);
-    QFETCH(bool, software);
+    QFETCH(int, kind);
     QFETCH(bool, probed);
     QFETCH(QString, reason);
     int probes = 0;
-    const DrawingPath path = DrawingPath::choose(DrawingPath::Request(environment), DrawingPath::Request(setting), [&] {
-        ++probes;
-        return renderer;
-    });
-    QCOMPARE(path.isSoftware(), software);
+    const DrawingPath path = DrawingPath::choose(DrawingPath::Request(environment), DrawingPath::Request(setting),
+                                                 DrawingPath::Switch(webGLEnvironment), DrawingPath::Switch(webGLSetting), [&] {
+                                                     ++probes;
+                                                     return renderer;
+                                                 });
+    QCOMPARE(int(path.kind()), kind);
     // Making an OpenGL context costs start-up time; an override spares it.
     QCOMPARE(probes, probed ? 1 : 0);
     QVERIFY2(path.description().contains(reason), qPrintable(path.description()));
-    QVERIFY(path.description().startsWith(software ? QLatin1String("software") : QLatin1String("hardware")));
+    const char *const words[] = {"hardware: ", "software: ", "software with WebGL: "};
+    QVERIFY2(path.description().startsWith(QLatin1String(words[kind])), qPrintable(path.description()));
+    // The engine's block list is ignored only on a software rasterizer that the probe saw.
+    const QByteArray flags = path.withEngineSwitches("--enable-logging");
+    QCOMPARE(flags.contains("--ignore-gpu-blocklist"), kind == int(DrawingPath::Kind::SoftwareWithWebGL));
+    QCOMPARE(flags.contains("--ignore-gpu-blocklist"), probed && DrawingPath::isSoftwareRenderer(renderer) && !renderer.isEmpty()
+                                                           && webGLEnvironment != int(DrawingPath::Switch::Off)
+                                                           && (webGLEnvironment == int(DrawingPath::Switch::On)
+                                                               || webGLSetting != int(DrawingPath::Switch::Off)));
+    QCOMPARE(flags.split(' ').contains("--disable-gpu"), kind == int(DrawingPath::Kind::Software));
+    QCOMPARE(flags.contains("--disable-gpu-compositing"), kind == int(DrawingPath::Kind::SoftwareWithWebGL));
+    QVERIFY(flags.startsWith("--enable-logging"));
+    // Applied twice, nothing is added twice.
+    QCOMPARE(path.withEngineSwitches(flags), flags);
 }
 
 void TestDrawingPath::probeFindsTheDisplaysRenderer()
@@ -164,18 +227,30 @@ void TestDrawingPath::launcherChoosesAndTellsTheEngine_data()
 {
     QTest::addColumn<QString>("environment");
     QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("webGL");
+    QTest::addColumn<QString>("webGLSetting");
     QTest::addColumn<bool>("software");
     QTest::addColumn<QString>("logLine");
-    QTest::newRow("probed on Xvfb") << QString() << QString() << true << "Drawing path: software: Qt Quick's software backend, Chromium's GPU off (OpenGL renderer ";
-    QTest::newRow("environment: hardware") << "hardware" << QString() << false << "Drawing path: hardware: OpenGL (chosen by LAUNCHER_DRAWING_PATH)";
-    QTest::newRow("setting: hardware") << QString() << "hardware" << false << "Drawing path: hardware: OpenGL (chosen by the setting view/drawingPath)";
-    QTest::newRow("environment over setting") << "software" << "hardware" << true << "Drawing path: software: Qt Quick's software backend, Chromium's GPU off (chosen by LAUNCHER_DRAWING_PATH)";
+    const QString withWebGL = QStringLiteral("Drawing path: software with WebGL: Qt Quick's software backend, Chromium's compositing on "
+                                             "the CPU, its GPU thread for WebGL (OpenGL renderer ");
+    const QString software = QStringLiteral("Drawing path: software: Qt Quick's software backend, Chromium's GPU off (");
+    QTest::newRow("probed on Xvfb") << QString() << QString() << QString() << QString() << true << withWebGL;
+    QTest::newRow("probed on Xvfb, WebGL off") << QString() << QString() << "0" << QString() << true
+                                               << software + QStringLiteral("OpenGL renderer ");
+    QTest::newRow("probed on Xvfb, WebGL off by the setting") << QString() << QString() << QString() << "false" << true
+                                                              << software + QStringLiteral("OpenGL renderer ");
+    QTest::newRow("environment: hardware") << "hardware" << QString() << QString() << QString() << false << "Drawing path: hardware: OpenGL (chosen by LAUNCHER_DRAWING_PATH)";
+    QTest::newRow("setting: hardware") << QString() << "hardware" << QString() << QString() << false << "Drawing path: hardware: OpenGL (chosen by the setting view/drawingPath)";
+    QTest::newRow("environment over setting") << "software" << "hardware" << QString() << QString() << true
+                                              << software + QStringLiteral("chosen by LAUNCHER_DRAWING_PATH)");
 }
 
 void TestDrawingPath::launcherChoosesAndTellsTheEngine()
 {
     QFETCH(QString, environment);
     QFETCH(QString, setting);
+    QFETCH(QString, webGL);
+    QFETCH(QString, webGLSetting);
     QFETCH(bool, software);
     QFETCH(QString, logLine);
     QVERIFY(QFile::exists(QStringLiteral(LAUNCHER_DEMO_BINARY)));
@@ -192,14 +267,21 @@ void TestDrawingPath::launcherChoosesAndTellsTheEngine()
     }
     processEnvironment.remove(QStringLiteral("QT_QUICK_BACKEND"));
     processEnvironment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    if (webGL.isEmpty())
+        processEnvironment.remove(QStringLiteral("LAUNCHER_FLASH_WEBGL"));
+    else
+        processEnvironment.insert(QStringLiteral("LAUNCHER_FLASH_WEBGL"), webGL);
     if (environment.isEmpty())
         processEnvironment.remove(QStringLiteral("LAUNCHER_DRAWING_PATH"));
     else
         processEnvironment.insert(QStringLiteral("LAUNCHER_DRAWING_PATH"), environment);
-    if (!setting.isEmpty()) {
+    if (!setting.isEmpty() || !webGLSetting.isEmpty()) {
         QSettings settings(processEnvironment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Veltrix GmbH/Corsairgale Demo.conf"),
                            QSettings::IniFormat);
-        settings.setValue(QStringLiteral("view/drawingPath"), setting);
+        if (!setting.isEmpty())
+            settings.setValue(QStringLiteral("view/drawingPath"), setting);
+        if (!webGLSetting.isEmpty())
+            settings.setValue(QStringLiteral("view/softwareWebGL"), webGLSetting);
     }
 
     QProcess launcher;
@@ -227,7 +309,8 @@ void TestDrawingPath::softwarePathReachesQtQuickAndChromium()
 {
     // Switches the player put there themselves stay.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--enable-logging");
-    DrawingPath::choose(DrawingPath::Request::Software, DrawingPath::Request::Automatic, [] { return QString(); }).apply();
+    DrawingPath::choose(DrawingPath::Request::Software, DrawingPath::Request::Automatic, DrawingPath::Switch::Unset,
+                        DrawingPath::Switch::Unset, [] { return QString(); }).apply();
     QVERIFY(DrawingPath::applied().isSoftware());
     QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray("--enable-logging --disable-gpu"));
 

@@ -65,6 +65,8 @@ private slots:
     void consoleAddressesAsLogged_data();
     void consoleAddressesAsLogged();
     void loggedConsoleLinesAreFiltered();
+    void flashRendererFromThePlayersLine_data();
+    void flashRendererFromThePlayersLine();
     void engineSwitchesKeepWhatIsThere_data();
     void engineSwitchesKeepWhatIsThere();
     void filePickersAreRefusedWithoutADialog_data();
@@ -295,7 +297,9 @@ void TestWebPage::loggedConsoleLinesAreFiltered()
             return LoopbackHttpServer::Response::text(
                 "console.error('Couldn\\'t create GL context: WebGL is not available');"
                 "console.error('Error creating wgpu webgl renderer: no adapter');"
-                "console.error('cannot load data:text/html;base64,c2VjcmV0 or https://x.example/m.swf?token=t0k3n');",
+                "console.error('cannot load data:text/html;base64,c2VjcmV0 or https://x.example/m.swf?token=t0k3n');"
+                "console.log('%cNew Ruffle instance created (Version: 0.6.0 | WebAssembly extensions: ON | Used renderer: "
+                "wgpu-webgl)', 'background: #37528C; color: #FFAD33');",
                 "text/javascript");
         return LoopbackHttpServer::Response::html(
             "<html><head><script src=\"/player.js\"></script><script src=\"/player.js?again\"></script></head>"
@@ -322,6 +326,36 @@ void TestWebPage::loggedConsoleLinesAreFiltered()
     QCOMPARE(fallbacks.size(), 1);
     QCOMPARE(fallbacks.constFirst().type, QtInfoMsg);
     QVERIFY(fallbacks.constFirst().text.startsWith(QLatin1String("Flash player: Couldn't create GL context")));
+    // The renderer the player got, from its styled start-up line: once for the page, as info.
+    QTRY_COMPARE_WITH_TIMEOUT(log.countStartingWith(QStringLiteral("Flash player: renderer")), 1, 5000);
+    for (const LogCapture::Line &line : log.lines()) {
+        if (line.text.startsWith(QLatin1String("Flash player: renderer"))) {
+            QCOMPARE(line.text, QStringLiteral("Flash player: renderer webgl"));
+            QCOMPARE(line.type, QtInfoMsg);
+        }
+    }
+}
+
+void TestWebPage::flashRendererFromThePlayersLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("renderer");
+    const QString created = QStringLiteral("New Ruffle instance created (Version: 0.6.0 | WebAssembly extensions: ON | Used renderer: %1)");
+    QTest::newRow("wgpu on WebGL") << created.arg(QStringLiteral("wgpu-webgl")) << "webgl";
+    QTest::newRow("its own WebGL") << created.arg(QStringLiteral("webgl")) << "webgl";
+    QTest::newRow("canvas") << created.arg(QStringLiteral("canvas")) << "canvas";
+    QTest::newRow("WebGPU") << created.arg(QStringLiteral("webgpu")) << "webgpu";
+    QTest::newRow("none named") << created.arg(QString()) << "unknown";
+    QTest::newRow("with the style's rest") << created.arg(QStringLiteral("canvas")) + QStringLiteral(" background: #37528C;") << "canvas";
+    QTest::newRow("the fallback error") << "Error creating WebGL renderer: no context" << QString();
+    QTest::newRow("another line naming a renderer") << "the page says: Used renderer: webgl)" << QString();
+}
+
+void TestWebPage::flashRendererFromThePlayersLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, renderer);
+    QCOMPARE(ConsoleMessage::flashRenderer(line), renderer);
 }
 
 void TestWebPage::engineSwitchesKeepWhatIsThere_data()

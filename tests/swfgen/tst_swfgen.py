@@ -15,6 +15,7 @@ import swfgen  # noqa: E402
 
 END, SHOW_FRAME, DEFINE_SHAPE, SET_BACKGROUND_COLOR, DO_ACTION = 0, 1, 2, 9, 12
 PLACE_OBJECT2, DEFINE_SPRITE, FRAME_LABEL, FILE_ATTRIBUTES = 26, 39, 43, 69
+PLACE_OBJECT3 = 70
 
 
 class Bits:
@@ -138,6 +139,14 @@ class TestSwfgen(unittest.TestCase):
         "geturl on a click": {"url": "http://127.0.0.1/x", "on_click": True},
         "demo": {},
         "xmlsocket": {"port": 5555, "signal": "answered"},
+        "blend": {},
+        "blend erase": {"mode": "erase"},
+        "filter glow": {"filter": "glow"},
+        "filter shadow": {"filter": "shadow"},
+        "filter matrix": {"filter": "matrix"},
+        "filter blur": {"filter": "blur"},
+        "bitmapdraw": {},
+        "parade": {"signal": "firstFrame", "ticks": "frames"},
     }
 
     def test_every_kind_reads_back(self):
@@ -165,8 +174,42 @@ class TestSwfgen(unittest.TestCase):
                         self.assertEqual(sprite_frames, [c for c, _ in inner].count(SHOW_FRAME))
                     if code == PLACE_OBJECT2 and body[0] & 0x02:
                         self.assertIn(struct.unpack_from("<H", body, 3)[0], defined)
+                    if code == PLACE_OBJECT3 and body[0] & 0x02:
+                        self.assertIn(struct.unpack_from("<H", body, 4)[0], defined)
                     if code == DO_ACTION:
                         action_codes(body)
+
+    def test_blend_modes_and_filters_known_bytes(self):
+        # PlaceObject3 by hand: flags (has character, has matrix), extra flags (filter list 0x01,
+        # blend mode 0x02), depth, character, the identity matrix (one zero byte), then the filter
+        # list and the blend mode byte (multiply 3, difference 7, layer 2, erase 12).
+        def placed(movie):
+            tags = [(code, body) for code, body in read_movie(movie)["tags"] if code == PLACE_OBJECT3]
+            found = list(tags)
+            for code, body in read_movie(movie)["tags"]:
+                if code == DEFINE_SPRITE:
+                    found += [(c, b) for c, b in read_tags(body, 4)[0] if c == PLACE_OBJECT3]
+            return [body for _, body in found]
+
+        multiply = placed(swfgen.build("blend", mode="multiply"))
+        self.assertEqual(len(multiply), 1)
+        self.assertEqual(multiply[0][:2], bytes([0x06, 0x02]))
+        self.assertEqual(multiply[0][-1], 3)
+        self.assertEqual(placed(swfgen.build("blend", mode="difference"))[0][-1], 7)
+        erase = sorted(body[-1] for body in placed(swfgen.build("blend", mode="erase")))
+        self.assertEqual(erase, [2, 12])
+
+        glow = placed(swfgen.build("filter", filter="glow"))[0]
+        self.assertEqual(glow[:2], bytes([0x06, 0x01]))
+        # One glow: id 2, RGBA ffff00ff, blur 16.0 twice (16.16 fixed), strength 100.0 (8.8 fixed),
+        # outer, not knocked out, composite source, 1 pass.
+        expected = bytes([1, 2, 0xFF, 0xFF, 0x00, 0xFF]) + bytes([0, 0, 16, 0]) * 2 + bytes([0, 100, 0x21])
+        self.assertTrue(glow.endswith(expected), glow.hex())
+        matrix = placed(swfgen.build("filter", filter="matrix"))[0]
+        self.assertEqual(matrix[-82:-80], bytes([1, 6]))
+        values = struct.unpack("<20f", matrix[-80:])
+        self.assertEqual(values[:5], (0, 0, 1, 0, 0))
+        self.assertEqual(values[5:10], (0, -1, 0, 0, 255))
 
     def test_long_tag_header_from_63_bytes(self):
         for size in (62, 63, 64, 300):
