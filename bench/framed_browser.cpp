@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -24,10 +25,13 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     // The launcher's own choice of drawing path for this machine, so that the comparison is of
-    // what the launcher adds, not of how the engine draws.
-    DrawingPath::chooseForThisMachine().apply();
-    // The launcher starts the engine (its profile defaults) before it builds its window.
+    // what the launcher adds, not of how the engine draws: its switches before the engine starts,
+    // Qt Quick's backend once it has.
+    const DrawingPath path = DrawingPath::chooseForThisMachine();
+    path.apply();
     QWebEngineProfile::defaultProfile();
+    if (path.kind() == DrawingPath::Kind::SoftwareWithWebGL)
+        QQuickWindow::setSceneGraphBackend(QStringLiteral("software"));
 
     QMainWindow window;
     for (const char *title : {"&File", "&View", "&Settings", "&About"}) {

@@ -8,7 +8,9 @@
 #include "platform/drawingpath.h"
 
 #include <QApplication>
+#include <QQuickWindow>
 #include <QUrl>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 int main(int argc, char **argv)
@@ -17,8 +19,13 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     // The launcher's own choice of drawing path for this machine, so that the comparison is of
-    // what the launcher adds, not of how the engine draws.
-    DrawingPath::chooseForThisMachine().apply();
+    // what the launcher adds, not of how the engine draws: its switches before the engine starts,
+    // Qt Quick's backend once it has.
+    const DrawingPath path = DrawingPath::chooseForThisMachine();
+    path.apply();
+    QWebEngineProfile::defaultProfile();
+    if (path.kind() == DrawingPath::Kind::SoftwareWithWebGL)
+        QQuickWindow::setSceneGraphBackend(QStringLiteral("software"));
     QWebEngineView view;
     if (argc > 2) {
         const QStringList size = QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'));
