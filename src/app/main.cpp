@@ -87,9 +87,9 @@ int main(int argc, char **argv)
     // The icon is set before the first window or message box, once the engine has started.
     StartupWarmUp warmUp(QStringLiteral(":/icons_256.ico"));
 
-    PasswordManager *credentials = PasswordManager::instance();
+    PasswordManager *passwordManager = PasswordManager::instance();
     if (markCredentialReset(settings))
-        credentials->store()->clearAllLogins();
+        passwordManager->store()->clearAllLogins();
 
     setupLocale(app);
     applyWebEngineDefaults();
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     }
 
     // Deletes itself when closed.
-    auto *window = new LauncherWindow(credentials);
+    auto *window = new LauncherWindow(passwordManager);
     URLInterceptor::VXRequestInterceptor::install(window, {FlashPlayerScheme::schemeName()});
     applyScreenResolution(window, config->gameConfig.screenResolution());
     addLauncherWindow(window);
@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     QObject::connect(&singleInstance, &SingleInstance::activationRequested, window,
                      [window] { SingleInstance::bringToFront(window); });
 
-    credentials->attachToWindow(window, window->currentPageFinder());
+    passwordManager->attachToWindow(window, window->currentPageFinder());
     Tracking::instance()->addDeviceEvent();
 #ifdef Q_OS_LINUX
     // A Debian package learns of new versions from the system's package cache; apt-cache answers

@@ -277,12 +277,6 @@ void TabWidget::reloadAllTabs()
     }
 }
 
-void TabWidget::reloadTab(int index)
-{
-    if (WebView *view = webView(index))
-        view->reload();
-}
-
 void TabWidget::setupView(WebView *view)
 {
     QWebEnginePage *page = view->page();

@@ -3,7 +3,7 @@
 #include "browser/consolemessage.h"
 #include "browser/dialogs.h"
 #include "browser/leavegamequestion.h"
-#include "browser/passworddialogform.h"
+#include "browser/httpauthenticationform.h"
 #include "browser/pagepermissions.h"
 #include "platform/systembrowser.h"
 #include "platform/webenginecompat.h"
@@ -169,7 +169,7 @@ void WebPage::handleAuthenticationRequired(const QUrl &requestUrl, QAuthenticato
     QDialog dialog(mainWindow);
     dialog.setModal(true);
 
-    PasswordDialogForm form;
+    HttpAuthenticationForm form;
     form.setupUi(&dialog);
 
     form.m_iconLabel->setText(QString());

@@ -124,7 +124,7 @@ void insertFlashPlayerScript(QWebEngineScriptCollection *scripts)
 
 } // namespace
 
-WebPage *createWebPage(QWidget *parent, PasswordManager *credentials)
+WebPage *createWebPage(QWidget *parent, PasswordManager *passwordManager)
 {
     QWebEngineProfile *profile = LauncherProfile::profile();
     profile->setHttpUserAgent(QStringLiteral(" VeltrixClient/") + LauncherConfig::instance()->gameConfig.version());
@@ -151,7 +151,7 @@ WebPage *createWebPage(QWidget *parent, PasswordManager *credentials)
     page->setWebChannel(channel);
     // Each page gets its own bridge that knows which page calls it, so that only the game's
     // own site can reach the saved logins.
-    channel->registerObject(kBridgeName, new PageBridge(page, credentials, page));
+    channel->registerObject(kBridgeName, new PageBridge(page, passwordManager, page));
     return page;
 }
 

@@ -425,7 +425,3 @@ QString PasswordManager::originGuardedScript(const QUrl &address, const QString 
     // place. The page cannot change what its location says, so the script checks it itself.
     return QStringLiteral("if (window.location.origin === %1) { %2 }").arg(scriptStringLiteral(webOrigin(address)), script);
 }
-
-void PasswordManager::visualStudioIsAwesome()
-{
-}

@@ -87,9 +87,6 @@ public:
     PasswordWindow *passwordWindow();
     QWidget *window() const { return m_window; }
 
-public slots:
-    void visualStudioIsAwesome();
-
 protected:
     // Runs a script in the current page when the document it shows is of the game's own site.
     virtual void runPageScript(const QString &script);

@@ -19,7 +19,6 @@
 #include "window/aboutdialog.h"
 #include "window/fullscreenmode.h"
 #include "window/keyboardshortcutsdialog.h"
-#include "window/launcherwindows.h"
 #include "window/navigationshortcuts.h"
 #include "window/overlaynote.h"
 #include "window/servertable.h"
@@ -59,9 +58,9 @@ QString gameName()
 }
 } // namespace
 
-LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt::WindowFlags flags)
+LauncherWindow::LauncherWindow(PasswordManager *passwordManager, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
-    , m_credentials(credentials)
+    , m_passwordManager(passwordManager)
     , m_tabWidget(new TabWidget(this))
     , m_progressBar(new QProgressBar(this))
 {
@@ -134,7 +133,7 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
 
     m_tabWidget->setLastTabGuard([this] { return mayQuit(); });
     connect(m_tabWidget, &TabWidget::lastTabClosed, this, &QWidget::close);
-    m_tabWidget->setPageFactory([this](QWidget *view) { return createWebPage(view, m_credentials); });
+    m_tabWidget->setPageFactory([this](QWidget *view) { return createWebPage(view, m_passwordManager); });
 
     handleWebViewTitleChanged(QString());
     m_tabWidget->createTab(true);
@@ -286,8 +285,8 @@ QMenu *LauncherWindow::createSettingsMenu()
 
     auto *primaryPasswordAction = new QAction(interfaceText(TextId::PrimaryPasswordMenu), this);
     connect(primaryPasswordAction, &QAction::triggered, this, [this] {
-        if (m_credentials)
-            m_credentials->showPrimaryPasswordSettings();
+        if (m_passwordManager)
+            m_passwordManager->showPrimaryPasswordSettings();
     });
     settingsMenu->addAction(primaryPasswordAction);
 
@@ -320,7 +319,7 @@ QMenu *LauncherWindow::createAboutMenu()
 
 void LauncherWindow::showAbout()
 {
-    auto *about = new AboutDialog(m_credentials, Tracking::instance(), this);
+    auto *about = new AboutDialog(m_passwordManager, Tracking::instance(), this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
 }
@@ -503,24 +502,8 @@ void LauncherWindow::handleFullScreenRequested(QWebEngineFullScreenRequest reque
 
 void LauncherWindow::handleShowPasswordManager()
 {
-    if (m_credentials)
-        m_credentials->showPasswordWindow();
-}
-
-void LauncherWindow::handleShowWindowTriggered()
-{
-    auto *action = qobject_cast<QAction *>(sender());
-    if (!action)
-        return;
-    const int index = action->data().toInt();
-    const QVector<QMainWindow *> windows = launcherWindows();
-    if (index < 0 || index >= windows.size())
-        return;
-    QMainWindow *window = windows.at(index);
-    window->activateWindow();
-    auto *launcherWindow = qobject_cast<LauncherWindow *>(window);
-    if (WebView *view = launcherWindow ? launcherWindow->currentTab() : nullptr)
-        view->setFocus(Qt::OtherFocusReason);
+    if (m_passwordManager)
+        m_passwordManager->showPasswordWindow();
 }
 
 void LauncherWindow::handleWebViewLoadProgress(int progress)
@@ -552,8 +535,8 @@ void LauncherWindow::handleWebViewUrlChanged(const QUrl &url)
         qInfo().noquote() << QStringLiteral("URL changed to: %1").arg(url.toDisplayString(QUrl::RemoveUserInfo));
     }
 
-    if (m_credentials)
-        m_credentials->pageAddressChanged(url);
+    if (m_passwordManager)
+        m_passwordManager->pageAddressChanged(url);
 }
 
 void LauncherWindow::handleWebViewIconChanged(const QIcon &)
