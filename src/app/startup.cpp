@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "config/screenresolution.h"
+#include "config/settingskeys.h"
 #include "platform/launcherprofile.h"
 #include "platform/privatepaths.h"
 
@@ -16,14 +17,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWidget>
-
-namespace {
-const QString kExecutionTimestampKey = QStringLiteral("ExecutionTimestamp");
-const QString kInstallerFilePathKey = QStringLiteral("installerFilePath");
-const QString kUserIdKey = QStringLiteral("userId");
-const QString kInstanceKey = QStringLiteral("instance");
-const QString kResetPasswordManagerKey = QStringLiteral("resetpasswordmanagerinfo");
-}
 
 bool protectSettingsFile()
 {
@@ -61,7 +54,7 @@ bool protectWebProfileFolders()
 
 void writeExecutionTimestamp(QSettings &settings)
 {
-    settings.setValue(kExecutionTimestampKey, QDateTime::currentMSecsSinceEpoch());
+    settings.setValue(SettingsKeys::ExecutionTimestamp, QDateTime::currentMSecsSinceEpoch());
 }
 
 InstallerIdentity identityFromInstallerPath(const QString &installerFilePath)
@@ -84,17 +77,17 @@ InstallerIdentity identityFromInstallerPath(const QString &installerFilePath)
 void writeUserIdentity(QSettings &settings)
 {
     InstallerIdentity identity;
-    if (settings.contains(kInstallerFilePathKey))
-        identity = identityFromInstallerPath(settings.value(kInstallerFilePathKey).toString());
-    settings.setValue(kUserIdKey, identity.userId);
-    settings.setValue(kInstanceKey, identity.instance);
+    if (settings.contains(SettingsKeys::InstallerFilePath))
+        identity = identityFromInstallerPath(settings.value(SettingsKeys::InstallerFilePath).toString());
+    settings.setValue(SettingsKeys::UserId, identity.userId);
+    settings.setValue(SettingsKeys::Instance, identity.instance);
 }
 
 bool markCredentialReset(QSettings &settings)
 {
-    if (settings.contains(kResetPasswordManagerKey))
+    if (settings.contains(SettingsKeys::ResetPasswordManagerMark))
         return false;
-    settings.setValue(kResetPasswordManagerKey, QDateTime::currentMSecsSinceEpoch());
+    settings.setValue(SettingsKeys::ResetPasswordManagerMark, QDateTime::currentMSecsSinceEpoch());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "integration/pagebridge.h"
 
 #include "config/launcherconfig.h"
+#include "config/settingskeys.h"
 #include "login/passwordmanager.h"
 #include "platform/systembrowser.h"
 #include "siterules/gamesite.h"
@@ -131,8 +132,8 @@ void PageBridge::saveUserID(const QString &userId, const QString &instanceId)
     if (!isTrusted("saveUserID") || userId.length() < 2 || instanceId.length() < 2)
         return;
     QSettings settings;
-    settings.setValue(QStringLiteral("userId"), userId);
-    settings.setValue(QStringLiteral("instance"), instanceId);
+    settings.setValue(SettingsKeys::UserId, userId);
+    settings.setValue(SettingsKeys::Instance, instanceId);
 }
 
 void PageBridge::initRememberCheckBoxTriggered()

@@ -1,5 +1,7 @@
 #include "platform/drawingpath.h"
 
+#include "config/settingskeys.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QOffscreenSurface>
@@ -10,7 +12,6 @@
 namespace {
 
 const char environmentVariable[] = "LAUNCHER_DRAWING_PATH";
-const char settingKey[] = "view/drawingPath";
 
 DrawingPath &appliedPath()
 {
@@ -74,7 +75,7 @@ DrawingPath DrawingPath::choose(Request fromEnvironment, Request fromSetting, co
     }
     if (fromSetting != Request::Automatic) {
         return DrawingPath(fromSetting == Request::Software,
-                           QStringLiteral("chosen by the setting %1").arg(QLatin1String(settingKey)));
+                           QStringLiteral("chosen by the setting %1").arg(SettingsKeys::DrawingPath));
     }
     const QString renderer = probe();
     if (renderer.isEmpty())
@@ -85,7 +86,7 @@ DrawingPath DrawingPath::choose(Request fromEnvironment, Request fromSetting, co
 DrawingPath DrawingPath::chooseForThisMachine()
 {
     const Request fromEnvironment = parseRequest(qEnvironmentVariable(environmentVariable));
-    const Request fromSetting = parseRequest(QSettings().value(QLatin1String(settingKey)).toString());
+    const Request fromSetting = parseRequest(QSettings().value(SettingsKeys::DrawingPath).toString());
     return choose(fromEnvironment, fromSetting, &DrawingPath::probeOpenGLRenderer);
 }
 

@@ -8,10 +8,11 @@
 #include "browser/webpopupwindow.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
+#include "config/settingskeys.h"
 #include "flashplayer/flashplayerfiles.h"
 #include "flashplayer/flashplayerscript.h"
-#include "login/passwordmanager.h"
 #include "integration/webpagefactory.h"
+#include "login/passwordmanager.h"
 #include "platform/launcherprofile.h"
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
@@ -45,10 +46,8 @@
 #include <QWebEngineProfile>
 
 namespace {
-const char kDeveloperKey[] = "kelpo";
 const QString kServerMenuGame = QStringLiteral("Nova Drift");
 const QString kAdminGame = QStringLiteral("TidewarsAdmin");
-const QString kMutedKey = QStringLiteral("view/muted");
 // Long enough to read while the wheel turns, short enough to be gone when the player looks back.
 constexpr int kZoomNoteMs = 1500;
 
@@ -141,7 +140,7 @@ LauncherWindow::LauncherWindow(PasswordManager *passwordManager, QWidget *parent
     Tracking::instance()->addFunnelEvent(FunnelStep::LauncherStarted);
 
     // The developer key counts by its presence alone; its value is never read.
-    if (QSettings().contains(QLatin1String(kDeveloperKey))) {
+    if (QSettings().contains(SettingsKeys::Developer)) {
         addMenuToBar(createSuperuserMenu());
         toolBar->show();
     }
@@ -260,7 +259,7 @@ QMenu *LauncherWindow::createViewMenu()
     m_muteAction = new QAction(interfaceText(TextId::Mute), this);
     m_muteAction->setCheckable(true);
     m_muteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    m_muteAction->setChecked(QSettings().value(kMutedKey, false).toBool());
+    m_muteAction->setChecked(QSettings().value(SettingsKeys::Muted, SettingsKeys::MutedDefault).toBool());
     m_tabWidget->setAudioMuted(m_muteAction->isChecked());
     showMutedState(m_muteAction->isChecked());
     connect(m_muteAction, &QAction::toggled, this, &LauncherWindow::setMuted);
@@ -406,18 +405,18 @@ void LauncherWindow::setMuted(bool muted)
         popup->view()->page()->setAudioMuted(muted);
     QSettings settings;
     if (muted)
-        settings.setValue(kMutedKey, true);
+        settings.setValue(SettingsKeys::Muted, true);
     else
-        settings.remove(kMutedKey);
+        settings.remove(SettingsKeys::Muted);
 }
 
 void LauncherWindow::setFitGameToWindow(bool fit)
 {
     QSettings settings;
     if (fit)
-        settings.remove(QLatin1String(FlashPlayerScript::fitToWindowKey));
+        settings.remove(SettingsKeys::FitGameToWindow);
     else
-        settings.setValue(QLatin1String(FlashPlayerScript::fitToWindowKey), false);
+        settings.setValue(SettingsKeys::FitGameToWindow, false);
     for (int i = 0; i < m_tabWidget->count(); ++i) {
         if (WebView *view = m_tabWidget->webView(i))
             refreshFitGameToWindow(view->page());

@@ -1,5 +1,5 @@
 #include "config/launcherconfig.h"
-#include "credentials/credentialsettingskeys.h"
+#include "config/settingskeys.h"
 #include "credentials/datakeyvault.h"
 #include "flashplayer/flashplayerfiles.h"
 #include "login/passwordmanager.h"
