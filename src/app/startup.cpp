@@ -2,7 +2,6 @@
 
 #include "config/screenresolution.h"
 #include "config/settingskeys.h"
-#include "platform/launcherprofile.h"
 #include "platform/privatepaths.h"
 
 #include <QCoreApplication>
@@ -11,11 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
 #include <QWidget>
 
 bool protectSettingsFile()
@@ -37,19 +32,6 @@ bool protectSettingsFile()
     qWarning().noquote() << "The settings file" << file.absoluteFilePath() << "may be readable by other users";
     return false;
 #endif
-}
-
-bool protectWebProfileFolders()
-{
-    bool allPrivate = true;
-    for (const QStandardPaths::StandardLocation location : {QStandardPaths::AppDataLocation, QStandardPaths::CacheLocation}) {
-        const QString folder = QStandardPaths::writableLocation(location);
-        if (folder.isEmpty() || makePrivateFolder(folder))
-            continue;
-        qWarning().noquote() << "The web profile folder" << folder << "may be readable by other users";
-        allPrivate = false;
-    }
-    return allPrivate;
 }
 
 void writeExecutionTimestamp(QSettings &settings)
@@ -89,19 +71,6 @@ bool markCredentialReset(QSettings &settings)
         return false;
     settings.setValue(SettingsKeys::ResetPasswordManagerMark, QDateTime::currentMSecsSinceEpoch());
     return true;
-}
-
-void applyWebEngineDefaults()
-{
-    QWebEngineSettings *settings = LauncherProfile::settings();
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
-
-    QWebEngineProfile *profile = LauncherProfile::profile();
-    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
-    profile->cookieStore()->deleteSessionCookies();
-    qDebug() << "HTTP cache path: " << profile->cachePath();
 }
 
 void applyScreenResolution(QWidget *window, const ScreenResolution &resolution)

@@ -1,8 +1,8 @@
 #include "app/updatecheck.h"
 
+#include "app/maintenancetool.h"
 #include "browser/dialogs.h"
 #include "config/settingskeys.h"
-#include "platform/maintenancetool.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
 

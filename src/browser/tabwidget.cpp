@@ -5,10 +5,10 @@
 #include "browser/webpopupwindow.h"
 #include "browser/webview.h"
 #include "config/settingskeys.h"
-#include "platform/launcherprofile.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
 #include "texts/interfacetext.h"
+#include "webengine/launcherprofile.h"
 
 #include <QSettings>
 #include <QTabBar>

@@ -7,8 +7,8 @@
 #include "flashplayer/flashplayerscript.h"
 #include "integration/downloadhandoff.h"
 #include "integration/pagebridge.h"
-#include "platform/launcherprofile.h"
 #include "siterules/loginform.h"
+#include "webengine/launcherprofile.h"
 
 #include <QFile>
 #include <QMessageBox>

@@ -6,10 +6,10 @@
 #include "login/passwordeditwindow.h"
 #include "login/passwordwindow.h"
 #include "login/primarypassworddialogs.h"
-#include "platform/webenginecompat.h"
 #include "siterules/gamesite.h"
 #include "siterules/loginform.h"
 #include "texts/interfacetext.h"
+#include "webengine/webenginecompat.h"
 
 #include <QApplication>
 #include <QCoreApplication>

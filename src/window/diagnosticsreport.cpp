@@ -2,11 +2,11 @@
 
 #include "config/launcherconfig.h"
 #include "login/passwordmanager.h"
-#include "platform/drawingpath.h"
 #include "platform/launcherlog.h"
-#include "platform/launcherprofile.h"
 #include "texts/interfacetext.h"
 #include "tracking/tracking.h"
+#include "webengine/drawingpath.h"
+#include "webengine/launcherprofile.h"
 #include "window/softwareversions.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/drawingpath.h"
+#include "webengine/drawingpath.h"
 
 #include "config/settingskeys.h"
 
