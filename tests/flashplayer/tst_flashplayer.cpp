@@ -9,11 +9,11 @@
 #include "login/passwordmanager.h"
 #include "relay/relaypolicy.h"
 #include "relay/socketrelay.h"
-#include "platform/launcherprofile.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
 #include "texts/interfacetext.h"
 #include "tracking/tracking.h"
+#include "webengine/launcherprofile.h"
 #include "window/launcherwindow.h"
 
 #include "generatedswf.h"
