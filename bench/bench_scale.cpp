@@ -6,7 +6,7 @@
 // Run with private XDG folders (scripts/bench.sh does): it writes the settings store.
 #include "config/launcherconfig.h"
 #include "credentials/credentialkeymanager.h"
-#include "credentials/credentialsettingskeys.h"
+#include "config/settingskeys.h"
 #include "login/loginmenuwindow.h"
 #include "credentials/credentialstore.h"
 #include "login/passwordmanager.h"

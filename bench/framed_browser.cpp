@@ -5,7 +5,7 @@
 // the launcher's start-up follows. No scripts, web channel, interceptor, settings or analytics.
 //
 //   framed_browser URL [WIDTHxHEIGHT]
-#include "platform/drawingpath.h"
+#include "webengine/drawingpath.h"
 
 #include <QApplication>
 #include <QMainWindow>

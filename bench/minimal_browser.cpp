@@ -5,7 +5,7 @@
 //
 // The size gives the window the launcher's normal size before it is shown maximized, so that
 // both programs render the same area (under Xvfb there is no window manager to maximize them).
-#include "platform/drawingpath.h"
+#include "webengine/drawingpath.h"
 
 #include <QApplication>
 #include <QQuickWindow>

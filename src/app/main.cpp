@@ -9,13 +9,14 @@
 #include "flashplayer/flashplayerfiles.h"
 #include "flashplayer/flashplayerscheme.h"
 #include "login/passwordmanager.h"
-#include "platform/drawingpath.h"
-#include "platform/engineswitches.h"
 #include "platform/launcherlog.h"
 #include "relay/relaypolicy.h"
 #include "relay/socketrelay.h"
 #include "siterules/urlinterceptor.h"
 #include "tracking/tracking.h"
+#include "webengine/drawingpath.h"
+#include "webengine/engineswitches.h"
+#include "webengine/webenginedefaults.h"
 #include "window/launcherwindow.h"
 #include "window/launcherwindows.h"
 #include "window/windowplacement.h"
@@ -87,9 +88,9 @@ int main(int argc, char **argv)
     // The icon is set before the first window or message box, once the engine has started.
     StartupWarmUp warmUp(QStringLiteral(":/icons_256.ico"));
 
-    PasswordManager *credentials = PasswordManager::instance();
+    PasswordManager *passwordManager = PasswordManager::instance();
     if (markCredentialReset(settings))
-        credentials->store()->clearAllLogins();
+        passwordManager->store()->clearAllLogins();
 
     setupLocale(app);
     applyWebEngineDefaults();
@@ -113,7 +114,7 @@ int main(int argc, char **argv)
     }
 
     // Deletes itself when closed.
-    auto *window = new LauncherWindow(credentials);
+    auto *window = new LauncherWindow(passwordManager);
     URLInterceptor::VXRequestInterceptor::install(window, {FlashPlayerScheme::schemeName()});
     applyScreenResolution(window, config->gameConfig.screenResolution());
     addLauncherWindow(window);
@@ -122,7 +123,7 @@ int main(int argc, char **argv)
     QObject::connect(&singleInstance, &SingleInstance::activationRequested, window,
                      [window] { SingleInstance::bringToFront(window); });
 
-    credentials->attachToWindow(window, window->currentPageFinder());
+    passwordManager->attachToWindow(window, window->currentPageFinder());
     Tracking::instance()->addDeviceEvent();
 #ifdef Q_OS_LINUX
     // A Debian package learns of new versions from the system's package cache; apt-cache answers

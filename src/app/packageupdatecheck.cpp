@@ -1,6 +1,7 @@
 #include "app/packageupdatecheck.h"
 
 #include "config/launcherconfig.h"
+#include "config/settingskeys.h"
 #include "platform/packagecache.h"
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
@@ -12,7 +13,6 @@
 namespace {
 
 // The newest version the player has been told of.
-const QString AnnouncedVersionKey = QStringLiteral("update/announcedVersion");
 
 } // namespace
 
@@ -43,7 +43,7 @@ void PackageUpdateCheck::handleAnswer(const PackageVersions &versions)
                || compareDebianVersions(versions.candidate, versions.installed) <= 0) {
         qInfo().noquote() << QStringLiteral("Update check: %1 %2 is the newest version the package cache knows")
                                  .arg(package, versions.installed);
-    } else if (m_settings.value(AnnouncedVersionKey).toString() == versions.candidate) {
+    } else if (m_settings.value(SettingsKeys::AnnouncedVersion).toString() == versions.candidate) {
         qInfo().noquote() << QStringLiteral("Update check: %1 %2 is available (installed %3); the player has been told")
                                  .arg(package, versions.candidate, versions.installed);
     } else {
@@ -51,7 +51,7 @@ void PackageUpdateCheck::handleAnswer(const PackageVersions &versions)
                                  .arg(package, versions.candidate, versions.installed);
         Tracking *tracking = m_options.tracking ? m_options.tracking : Tracking::instance();
         tracking->addFunnelEvent(FunnelStep::UpdateChecked);
-        m_settings.setValue(AnnouncedVersionKey, versions.candidate);
+        m_settings.setValue(SettingsKeys::AnnouncedVersion, versions.candidate);
         emit newVersionAvailable(versions.candidate,
                                  interfaceText(TextId::PackageUpdateAvailable).arg(versions.candidate));
     }

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "config/screenresolution.h"
-#include "platform/launcherprofile.h"
+#include "config/settingskeys.h"
 #include "platform/privatepaths.h"
 
 #include <QCoreApplication>
@@ -10,20 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
 #include <QWidget>
-
-namespace {
-const QString kExecutionTimestampKey = QStringLiteral("ExecutionTimestamp");
-const QString kInstallerFilePathKey = QStringLiteral("installerFilePath");
-const QString kUserIdKey = QStringLiteral("userId");
-const QString kInstanceKey = QStringLiteral("instance");
-const QString kResetPasswordManagerKey = QStringLiteral("resetpasswordmanagerinfo");
-}
 
 bool protectSettingsFile()
 {
@@ -46,22 +34,9 @@ bool protectSettingsFile()
 #endif
 }
 
-bool protectWebProfileFolders()
-{
-    bool allPrivate = true;
-    for (const QStandardPaths::StandardLocation location : {QStandardPaths::AppDataLocation, QStandardPaths::CacheLocation}) {
-        const QString folder = QStandardPaths::writableLocation(location);
-        if (folder.isEmpty() || makePrivateFolder(folder))
-            continue;
-        qWarning().noquote() << "The web profile folder" << folder << "may be readable by other users";
-        allPrivate = false;
-    }
-    return allPrivate;
-}
-
 void writeExecutionTimestamp(QSettings &settings)
 {
-    settings.setValue(kExecutionTimestampKey, QDateTime::currentMSecsSinceEpoch());
+    settings.setValue(SettingsKeys::ExecutionTimestamp, QDateTime::currentMSecsSinceEpoch());
 }
 
 InstallerIdentity identityFromInstallerPath(const QString &installerFilePath)
@@ -84,31 +59,18 @@ InstallerIdentity identityFromInstallerPath(const QString &installerFilePath)
 void writeUserIdentity(QSettings &settings)
 {
     InstallerIdentity identity;
-    if (settings.contains(kInstallerFilePathKey))
-        identity = identityFromInstallerPath(settings.value(kInstallerFilePathKey).toString());
-    settings.setValue(kUserIdKey, identity.userId);
-    settings.setValue(kInstanceKey, identity.instance);
+    if (settings.contains(SettingsKeys::InstallerFilePath))
+        identity = identityFromInstallerPath(settings.value(SettingsKeys::InstallerFilePath).toString());
+    settings.setValue(SettingsKeys::UserId, identity.userId);
+    settings.setValue(SettingsKeys::Instance, identity.instance);
 }
 
 bool markCredentialReset(QSettings &settings)
 {
-    if (settings.contains(kResetPasswordManagerKey))
+    if (settings.contains(SettingsKeys::ResetPasswordManagerMark))
         return false;
-    settings.setValue(kResetPasswordManagerKey, QDateTime::currentMSecsSinceEpoch());
+    settings.setValue(SettingsKeys::ResetPasswordManagerMark, QDateTime::currentMSecsSinceEpoch());
     return true;
-}
-
-void applyWebEngineDefaults()
-{
-    QWebEngineSettings *settings = LauncherProfile::settings();
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
-
-    QWebEngineProfile *profile = LauncherProfile::profile();
-    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
-    profile->cookieStore()->deleteSessionCookies();
-    qDebug() << "HTTP cache path: " << profile->cachePath();
 }
 
 void applyScreenResolution(QWidget *window, const ScreenResolution &resolution)

@@ -20,10 +20,6 @@ struct InstallerIdentity
 // the settings live in the registry. Logs one line and returns false when that fails.
 bool protectSettingsFile();
 
-// The per-game data and cache folders under which Qt WebEngine keeps the cookies (session tokens)
-// and cache: created 0700 or tightened, before the engine first uses them.
-bool protectWebProfileFolders();
-
 // "ExecutionTimestamp" = now, in ms since the epoch.
 void writeExecutionTimestamp(QSettings &settings);
 
@@ -38,10 +34,6 @@ void writeUserIdentity(QSettings &settings);
 // Writes the one-time "resetpasswordmanagerinfo" mark when it is absent. Returns true exactly
 // then: the saved credentials are to be cleared once per user profile.
 bool markCredentialReset(QSettings &settings);
-
-// Global web engine defaults: plug-ins, accelerated 2D canvas and WebGL on, persistent cookies,
-// session cookies dropped. Logs the HTTP cache path.
-void applyWebEngineDefaults();
 
 // Gives the window the configured normal size; a missing or zero dimension keeps Qt's default.
 void applyScreenResolution(QWidget *window, const ScreenResolution &resolution);

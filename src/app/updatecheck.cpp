@@ -1,7 +1,8 @@
 #include "app/updatecheck.h"
 
+#include "app/maintenancetool.h"
 #include "browser/dialogs.h"
-#include "platform/maintenancetool.h"
+#include "config/settingskeys.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
 
@@ -37,7 +38,7 @@ bool runUpdateCheck(QSettings &settings, QProcess *&process, const UpdateCheckOp
     process = new QProcess;
     if (updateAvailable(process, program, options.timeoutMs)) {
         tracking->addFunnelEvent(FunnelStep::UpdateChecked);
-        settings.setValue(QStringLiteral("updating"), 1);
+        settings.setValue(SettingsKeys::Updating, 1);
 
         QMessageBox box;
         box.setText(QObject::tr("An update is available. Please update the application before proceeding."));
@@ -51,9 +52,9 @@ bool runUpdateCheck(QSettings &settings, QProcess *&process, const UpdateCheckOp
         return true;
     }
 
-    if (settings.contains(QStringLiteral("updating"))) {
+    if (settings.contains(SettingsKeys::Updating)) {
         tracking->addFunnelEvent(FunnelStep::UpdateCompleted);
-        settings.remove(QStringLiteral("updating"));
+        settings.remove(SettingsKeys::Updating);
     }
     return false;
 }

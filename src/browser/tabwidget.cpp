@@ -4,10 +4,11 @@
 #include "browser/webpage.h"
 #include "browser/webpopupwindow.h"
 #include "browser/webview.h"
-#include "platform/launcherprofile.h"
+#include "config/settingskeys.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
 #include "texts/interfacetext.h"
+#include "webengine/launcherprofile.h"
 
 #include <QSettings>
 #include <QTabBar>
@@ -22,7 +23,6 @@ static void initLauncherResources()
 }
 
 namespace {
-const QString kZoomFactorKey = QStringLiteral("zoomFactor");
 
 QIcon shownIcon(const QIcon &pageIcon)
 {
@@ -98,7 +98,7 @@ WebView *TabWidget::createTab(bool makeCurrent)
     view->setPage(m_pageFactory ? m_pageFactory(view) : new WebPage(LauncherProfile::profile(), view));
     view->setNewTabHandler([this] { return createTab(true); });
     view->setPopupHandler([view] { return WebPopupWindow::openFor(view); });
-    const qreal zoomFactor = QSettings().value(kZoomFactorKey, 1.0).toReal();
+    const qreal zoomFactor = QSettings().value(SettingsKeys::ZoomFactor, SettingsKeys::ZoomFactorDefault).toReal();
     if (zoomFactor >= MinimumZoomFactor && zoomFactor <= MaximumZoomFactor)
         view->setZoomFactor(zoomFactor);
     view->page()->setAudioMuted(m_audioMuted);
@@ -199,9 +199,9 @@ void TabWidget::storeZoomFactor(qreal factor)
 {
     QSettings settings;
     if (qFuzzyCompare(factor, 1.0))
-        settings.remove(kZoomFactorKey);
+        settings.remove(SettingsKeys::ZoomFactor);
     else
-        settings.setValue(kZoomFactorKey, factor);
+        settings.setValue(SettingsKeys::ZoomFactor, factor);
 }
 
 void TabWidget::tabInserted(int index)
@@ -275,12 +275,6 @@ void TabWidget::reloadAllTabs()
         if (WebView *view = webView(i))
             view->reload();
     }
-}
-
-void TabWidget::reloadTab(int index)
-{
-    if (WebView *view = webView(index))
-        view->reload();
 }
 
 void TabWidget::setupView(WebView *view)

@@ -83,7 +83,6 @@ public slots:
     void cloneTab(int index);
     void closeOtherTabs(int index);
     void reloadAllTabs();
-    void reloadTab(int index);
 
 protected:
     void tabInserted(int index) override;

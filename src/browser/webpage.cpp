@@ -2,13 +2,13 @@
 
 #include "browser/consolemessage.h"
 #include "browser/dialogs.h"
+#include "browser/httpauthenticationform.h"
 #include "browser/leavegamequestion.h"
-#include "browser/passworddialogform.h"
 #include "browser/pagepermissions.h"
 #include "platform/systembrowser.h"
-#include "platform/webenginecompat.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
+#include "webengine/webenginecompat.h"
 
 #include <QAction>
 #include <QAuthenticator>
@@ -177,7 +177,7 @@ void WebPage::handleAuthenticationRequired(const QUrl &requestUrl, QAuthenticato
     QDialog dialog(mainWindow);
     dialog.setModal(true);
 
-    PasswordDialogForm form;
+    HttpAuthenticationForm form;
     form.setupUi(&dialog);
 
     form.m_iconLabel->setText(QString());

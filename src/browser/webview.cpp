@@ -3,9 +3,10 @@
 #include "browser/dialogs.h"
 #include "browser/stoppedpagenote.h"
 #include "browser/webpage.h"
+#include "config/settingskeys.h"
+#include "platform/systembrowser.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
-#include "platform/systembrowser.h"
 #include "texts/interfacetext.h"
 
 #include <QAction>
@@ -24,7 +25,7 @@ WebView::WebView(QWidget *parent)
 {
     setContextMenuPolicy(Qt::DefaultContextMenu);
     // Dropping files onto the page is a developer feature.
-    setAcceptDrops(QSettings().contains(QStringLiteral("kelpo")));
+    setAcceptDrops(QSettings().contains(SettingsKeys::Developer));
 
     connect(this, &QWebEngineView::loadProgress, this, [this](int progress) {
         m_loadProgress = progress;

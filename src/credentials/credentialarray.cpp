@@ -1,5 +1,7 @@
 #include "credentials/credentialarray.h"
 
+#include "config/settingskeys.h"
+
 #include <QSet>
 #include <QSettings>
 
@@ -9,7 +11,7 @@ int credentialArraySize(QSettings &settings, const QString &game)
 {
     settings.beginGroup(game);
     bool numeric = false;
-    const int stored = settings.value(QStringLiteral("size")).toInt(&numeric);
+    const int stored = settings.value(ArraySizeKey).toInt(&numeric);
     const QStringList entries = settings.childGroups();
     settings.endGroup();
 

@@ -1,6 +1,6 @@
 #include "credentials/credentialkeymanager.h"
 
-#include "credentials/credentialsettingskeys.h"
+#include "config/settingskeys.h"
 
 #include <QCryptographicHash>
 #include <QSettings>

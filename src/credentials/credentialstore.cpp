@@ -2,7 +2,7 @@
 
 #include "credentials/credentialarray.h"
 #include "credentials/credentialsealv4.h"
-#include "credentials/credentialsettingskeys.h"
+#include "config/settingskeys.h"
 #include "credentials/datakeyvault.h"
 #include "credentials/sodiumsupport.h"
 #include "credentials/storedpassword.h"

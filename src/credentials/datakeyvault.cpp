@@ -1,6 +1,6 @@
 #include "credentials/datakeyvault.h"
 
-#include "credentials/credentialsettingskeys.h"
+#include "config/settingskeys.h"
 #include "credentials/systemkeyring.h"
 
 #include <QSettings>

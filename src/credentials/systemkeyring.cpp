@@ -1,7 +1,7 @@
 #include "credentials/systemkeyring.h"
 
+#include "credentials/credentialstoreprobe.h"
 #include "credentials/sodiumsupport.h"
-#include "platform/credentialstoreprobe.h"
 
 #include <QByteArray>
 #include <QEventLoop>

@@ -1,5 +1,6 @@
 #include "flashplayer/flashplayerscript.h"
 
+#include "config/settingskeys.h"
 #include "flashplayer/flashplayerscheme.h"
 #include "siterules/gamesite.h"
 #include "texts/interfacetext.h"
@@ -31,7 +32,7 @@ int g_loadingStallMs = FlashPlayerScript::DefaultLoadingStallMs;
 
 bool FlashPlayerScript::fitsToWindow()
 {
-    return QSettings().value(QLatin1String(fitToWindowKey), true).toBool();
+    return QSettings().value(SettingsKeys::FitGameToWindow, SettingsKeys::FitGameToWindowDefault).toBool();
 }
 
 void FlashPlayerScript::setLoadingStallMs(int ms)

@@ -10,7 +10,6 @@ class FlashPlayerScript
 public:
     // Whether the movie of a game page fills the window (View > Fit Game to Window); on unless the
     // player turned it off.
-    static constexpr const char *fitToWindowKey = "view/fitGameToWindow";
     static bool fitsToWindow();
 
     static QString source();

@@ -2,7 +2,7 @@
 
 #include "browser/webpage.h"
 #include "platform/systembrowser.h"
-#include "platform/webenginecompat.h"
+#include "webengine/webenginecompat.h"
 
 #include <QDebug>
 #include <QUrl>

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QObject>
 
-#include "platform/webenginecompat.h"
+#include "webengine/webenginecompat.h"
 
 class QWebEngineProfile;
 

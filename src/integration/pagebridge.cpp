@@ -1,6 +1,7 @@
 #include "integration/pagebridge.h"
 
 #include "config/launcherconfig.h"
+#include "config/settingskeys.h"
 #include "login/passwordmanager.h"
 #include "platform/systembrowser.h"
 #include "siterules/gamesite.h"
@@ -29,22 +30,22 @@ bool isWebScheme(const QString &scheme)
 
 } // namespace
 
-PageBridge::PageBridge(QWebEnginePage *page, PasswordManager *credentials, QObject *parent)
-    : PageBridge([page = QPointer<QWebEnginePage>(page)] { return pageTrustAddress(page); }, credentials, parent)
+PageBridge::PageBridge(QWebEnginePage *page, PasswordManager *passwordManager, QObject *parent)
+    : PageBridge([page = QPointer<QWebEnginePage>(page)] { return pageTrustAddress(page); }, passwordManager, parent)
 {
 }
 
-PageBridge::PageBridge(PageAddress address, PasswordManager *credentials, QObject *parent)
+PageBridge::PageBridge(PageAddress address, PasswordManager *passwordManager, QObject *parent)
     : QObject(parent)
     , m_address(std::move(address))
-    , m_credentials(credentials)
+    , m_passwordManager(passwordManager)
 {
 }
 
 bool PageBridge::isTrusted(const char *call) const
 {
     const QUrl address = m_address();
-    if (m_credentials && isGameSiteUrl(address))
+    if (m_passwordManager && isGameSiteUrl(address))
         return true;
     qWarning().noquote() << "jshelper:" << call << "refused for page"
                          << SystemBrowser::forLog(address.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
@@ -59,7 +60,7 @@ void PageBridge::getLoginUsername(const QJsonValue &position, const QJsonValue &
     const QVariantMap offset = position.toVariant().toMap();
     const double left = offset.value(QStringLiteral("left")).toDouble();
     const double top = offset.value(QStringLiteral("top")).toDouble();
-    m_credentials->showLoginMenu(left, top, width.toDouble(0.0));
+    m_passwordManager->showLoginMenu(left, top, width.toDouble(0.0));
 }
 
 QString PageBridge::getLoginPassword(const QString &username)
@@ -67,14 +68,14 @@ QString PageBridge::getLoginPassword(const QString &username)
     if (!isTrusted("getLoginPassword"))
         return QString();
     const QString gameName = LauncherConfig::instance()->gameConfig.gameName();
-    return m_credentials->passwordForField(gameName, username);
+    return m_passwordManager->passwordForField(gameName, username);
 }
 
 QVariantMap PageBridge::getLoginToFill()
 {
     if (!isTrusted("getLoginToFill"))
         return QVariantMap();
-    const QString userName = m_credentials->userNameToFillOnLoad();
+    const QString userName = m_passwordManager->userNameToFillOnLoad();
     if (userName.isEmpty())
         return QVariantMap();
     return QVariantMap{{QStringLiteral("userName"), userName},
@@ -84,7 +85,7 @@ QVariantMap PageBridge::getLoginToFill()
 void PageBridge::submit(const QString &username, const QString &password)
 {
     if (isTrusted("submit"))
-        m_credentials->submitLogin(username, password);
+        m_passwordManager->submitLogin(username, password);
 }
 
 void PageBridge::saveSuccessfulLogin()
@@ -131,28 +132,28 @@ void PageBridge::saveUserID(const QString &userId, const QString &instanceId)
     if (!isTrusted("saveUserID") || userId.length() < 2 || instanceId.length() < 2)
         return;
     QSettings settings;
-    settings.setValue(QStringLiteral("userId"), userId);
-    settings.setValue(QStringLiteral("instance"), instanceId);
+    settings.setValue(SettingsKeys::UserId, userId);
+    settings.setValue(SettingsKeys::Instance, instanceId);
 }
 
 void PageBridge::initRememberCheckBoxTriggered()
 {
     if (!isTrusted("initRememberCheckBoxTriggered"))
         return;
-    m_credentials->session()->setRememberCheckBoxSeen(true);
-    m_credentials->setPageRememberCheckBox(m_credentials->store()->rememberCredentials());
+    m_passwordManager->session()->setRememberCheckBoxSeen(true);
+    m_passwordManager->setPageRememberCheckBox(m_passwordManager->store()->rememberCredentials());
 }
 
 void PageBridge::onRememberCheckBoxTriggered(bool checked)
 {
     if (!isTrusted("onRememberCheckBoxTriggered"))
         return;
-    m_credentials->store()->setRememberCredentials(checked);
-    m_credentials->hideLoginMenu();
+    m_passwordManager->store()->setRememberCredentials(checked);
+    m_passwordManager->hideLoginMenu();
 }
 
 void PageBridge::onLoginInputChange(const QString &username)
 {
-    if (m_credentials && !username.isEmpty())
-        m_credentials->hideLoginMenu();
+    if (m_passwordManager && !username.isEmpty())
+        m_passwordManager->hideLoginMenu();
 }

@@ -22,9 +22,9 @@ class PageBridge : public QObject
 public:
     using PageAddress = std::function<QUrl()>;
 
-    PageBridge(QWebEnginePage *page, PasswordManager *credentials, QObject *parent = nullptr);
+    PageBridge(QWebEnginePage *page, PasswordManager *passwordManager, QObject *parent = nullptr);
     // For a caller other than a page: the address stands for the page's.
-    PageBridge(PageAddress address, PasswordManager *credentials, QObject *parent = nullptr);
+    PageBridge(PageAddress address, PasswordManager *passwordManager, QObject *parent = nullptr);
 
     static constexpr int MaxExternalLinksPerSecond = 3;
 
@@ -47,7 +47,7 @@ private:
     bool withinExternalLinkRate();
 
     PageAddress m_address;
-    QPointer<PasswordManager> m_credentials;
+    QPointer<PasswordManager> m_passwordManager;
     QElapsedTimer m_externalLinkWindow;
     int m_externalLinksInWindow = 0;
 };

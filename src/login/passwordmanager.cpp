@@ -6,14 +6,13 @@
 #include "login/passwordeditwindow.h"
 #include "login/passwordwindow.h"
 #include "login/primarypassworddialogs.h"
-#include "platform/webenginecompat.h"
 #include "siterules/gamesite.h"
+#include "siterules/loginform.h"
 #include "texts/interfacetext.h"
+#include "webengine/webenginecompat.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -24,18 +23,6 @@
 namespace {
 const Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
                                      | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
-
-// A JavaScript string literal for any text: JSON, plus the characters that JSON leaves raw but
-// that end a script element ("<") or a line in older JavaScript engines (U+2028, U+2029).
-QString scriptStringLiteral(const QString &text)
-{
-    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    QString literal = QString::fromUtf8(json.mid(1, json.size() - 2));
-    literal.replace(QLatin1Char('<'), QLatin1String("\\u003c"));
-    literal.replace(QChar(0x2028), QLatin1String("\\u2028"));
-    literal.replace(QChar(0x2029), QLatin1String("\\u2029"));
-    return literal;
-}
 
 QString currentGameName()
 {
@@ -384,26 +371,14 @@ void PasswordManager::chooseUserName(const QString &userName)
     }
 }
 
-QString PasswordManager::loginFormScript(const QString &userName, const QString &password)
-{
-    return QStringLiteral("$('#vxgcl_login_form_username').val(%1); $('#vxgcl_login_form_password').val(%2);")
-        .arg(scriptStringLiteral(userName), scriptStringLiteral(password));
-}
-
-QString PasswordManager::rememberCheckBoxScript(bool checked)
-{
-    return checked ? QStringLiteral("$('.vxgcl_remember_me_checkbox').attr('checked', true);")
-                   : QStringLiteral("$('.vxgcl_remember_me_checkbox').attr('checked', false);");
-}
-
 void PasswordManager::fillLoginForm(const QString &userName, const QString &password)
 {
-    runPageScript(loginFormScript(userName, password));
+    runPageScript(LoginForm::fillScript(userName, password));
 }
 
 void PasswordManager::setPageRememberCheckBox(bool checked)
 {
-    runPageScript(rememberCheckBoxScript(checked));
+    runPageScript(LoginForm::rememberMeScript(checked));
 }
 
 void PasswordManager::runPageScript(const QString &script)
@@ -416,16 +391,5 @@ void PasswordManager::runPageScript(const QString &script)
         qWarning("Login form script refused: the current page is not on the game site.");
         return;
     }
-    page->runJavaScript(originGuardedScript(address, script), 0);
-}
-
-QString PasswordManager::originGuardedScript(const QUrl &address, const QString &script)
-{
-    // The script reaches the page a moment later; by then another document may have taken its
-    // place. The page cannot change what its location says, so the script checks it itself.
-    return QStringLiteral("if (window.location.origin === %1) { %2 }").arg(scriptStringLiteral(webOrigin(address)), script);
-}
-
-void PasswordManager::visualStudioIsAwesome()
-{
+    page->runJavaScript(LoginForm::originGuarded(address, script), 0);
 }

@@ -75,20 +75,11 @@ public:
     void fillLoginForm(const QString &userName, const QString &password);
     void setPageRememberCheckBox(bool checked);
 
-    // The scripts that fillLoginForm and setPageRememberCheckBox run in the page.
-    static QString loginFormScript(const QString &userName, const QString &password);
-    static QString rememberCheckBoxScript(bool checked);
-    // The script, run only while the page's document is still of the address's origin.
-    static QString originGuardedScript(const QUrl &address, const QString &script);
-
     // Built on first use; null once the main window they belonged to is gone.
     LoginMenuWindow *loginMenu();
     PrimaryPasswordDialogs *primaryPasswordDialogs();
     PasswordWindow *passwordWindow();
     QWidget *window() const { return m_window; }
-
-public slots:
-    void visualStudioIsAwesome();
 
 protected:
     // Runs a script in the current page when the document it shows is of the game's own site.

@@ -1,7 +1,7 @@
 #include "siterules/urlinterceptor.h"
 
-#include "platform/launcherprofile.h"
 #include "platform/systembrowser.h"
+#include "webengine/launcherprofile.h"
 
 #include <QDebug>
 #include <QWebEngineProfile>

@@ -1,6 +1,7 @@
 #include "tracking/tracking.h"
 
 #include "config/launcherconfig.h"
+#include "config/settingskeys.h"
 #include "tracking/trackingevents.h"
 
 #include <QCoreApplication>
@@ -16,12 +17,10 @@
 
 namespace {
 
-const QString kUsageStatisticsKey = QStringLiteral("usageStatistics");
-
 QString chooseCollectUrl()
 {
     const GameConfig config = LauncherConfig::instance()->gameConfig;
-    const int instanceId = QSettings().value(QStringLiteral("instance")).toInt();
+    const int instanceId = QSettings().value(SettingsKeys::Instance).toInt();
     const QString key = config.testInstanceIds().contains(instanceId) ? config.ddnaEnvKeyTest()
                                                                       : config.ddnaEnvKeyLive();
     return config.ddnaUrl() + QStringLiteral("/collect/api/") + key;
@@ -32,12 +31,12 @@ QString chooseCollectUrl()
 bool storedPlayer(QString &userId, int &projectId)
 {
     QSettings settings;
-    const QVariant user = settings.value(QStringLiteral("userId"));
+    const QVariant user = settings.value(SettingsKeys::UserId);
     if (user.toString().isEmpty()) {
         qDebug() << "User is not set";
         return false;
     }
-    const QVariant instanceValue = settings.value(QStringLiteral("instance"));
+    const QVariant instanceValue = settings.value(SettingsKeys::Instance);
     userId = TrackingEvents::userId(LauncherConfig::instance()->gameConfig.gameName(), user, instanceValue);
     projectId = TrackingEvents::projectId(instanceValue);
     return true;
@@ -64,7 +63,7 @@ Tracking::Tracking()
     qRegisterMetaType<QNetworkReply::NetworkError>("QNetworkReply::NetworkError");
 
     collectUrl = chooseCollectUrl();
-    enabled.storeRelease(QSettings().value(kUsageStatisticsKey, true).toBool() ? 1 : 0);
+    enabled.storeRelease(QSettings().value(SettingsKeys::UsageStatistics, SettingsKeys::UsageStatisticsDefault).toBool() ? 1 : 0);
     if (!isEnabled())
         qInfo("Usage statistics are off: no events are sent");
 
@@ -89,7 +88,7 @@ Tracking::~Tracking()
 
 void Tracking::setEnabled(bool on)
 {
-    QSettings().setValue(kUsageStatisticsKey, on);
+    QSettings().setValue(SettingsKeys::UsageStatistics, on);
     if (enabled.fetchAndStoreOrdered(on ? 1 : 0) == (on ? 1 : 0))
         return;
     qInfo(on ? "Usage statistics turned on" : "Usage statistics turned off: no events are sent");

@@ -83,9 +83,9 @@ QString usageStatisticsHtml(const Tracking *tracking)
 
 } // namespace
 
-AboutDialog::AboutDialog(PasswordManager *credentials, Tracking *tracking, QWidget *parent)
+AboutDialog::AboutDialog(PasswordManager *passwordManager, Tracking *tracking, QWidget *parent)
     : QDialog(parent)
-    , m_credentials(credentials)
+    , m_passwordManager(passwordManager)
     , m_tracking(tracking)
 {
     auto *layout = new QVBoxLayout(this);
@@ -107,7 +107,7 @@ QString AboutDialog::aboutHtml(const Tracking *tracking)
 
 void AboutDialog::copyDiagnostics()
 {
-    QGuiApplication::clipboard()->setText(DiagnosticsReport(m_credentials, m_tracking).text());
+    QGuiApplication::clipboard()->setText(DiagnosticsReport(m_passwordManager, m_tracking).text());
     m_copiedNote->show();
 }
 

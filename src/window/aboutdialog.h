@@ -14,7 +14,7 @@ class AboutDialog : public QDialog
 {
     Q_OBJECT
 public:
-    AboutDialog(PasswordManager *credentials, Tracking *tracking, QWidget *parent = nullptr);
+    AboutDialog(PasswordManager *passwordManager, Tracking *tracking, QWidget *parent = nullptr);
 
     // The box's text as HTML, every value from outside escaped.
     static QString aboutHtml(const Tracking *tracking);
@@ -26,7 +26,7 @@ private:
     QPushButton *createCopyButton();
     QLabel *createCopiedNote();
 
-    PasswordManager *m_credentials;
+    PasswordManager *m_passwordManager;
     Tracking *m_tracking;
     QLabel *m_copiedNote = nullptr;
 };

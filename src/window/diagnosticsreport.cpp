@@ -2,11 +2,11 @@
 
 #include "config/launcherconfig.h"
 #include "login/passwordmanager.h"
-#include "platform/drawingpath.h"
 #include "platform/launcherlog.h"
-#include "platform/launcherprofile.h"
 #include "texts/interfacetext.h"
 #include "tracking/tracking.h"
+#include "webengine/drawingpath.h"
+#include "webengine/launcherprofile.h"
 #include "window/softwareversions.h"
 
 #include <QDir>
@@ -43,8 +43,8 @@ QString keyPlace(DataKeyVault::Location location)
 
 } // namespace
 
-DiagnosticsReport::DiagnosticsReport(PasswordManager *credentials, const Tracking *tracking)
-    : m_credentials(credentials)
+DiagnosticsReport::DiagnosticsReport(PasswordManager *passwordManager, const Tracking *tracking)
+    : m_passwordManager(passwordManager)
     , m_tracking(tracking)
 {
 }
@@ -119,9 +119,9 @@ QString DiagnosticsReport::folderLines() const
 
 QString DiagnosticsReport::savedLoginLines() const
 {
-    if (!m_credentials)
+    if (!m_passwordManager)
         return QStringLiteral("Saved logins: not in use\n");
-    CredentialStore *store = m_credentials->store();
+    CredentialStore *store = m_passwordManager->store();
     const int version = CredentialStore::storedFormatVersion();
     QString key;
     if (version == 3)

@@ -15,7 +15,7 @@ class DiagnosticsReport
 public:
     static constexpr int LogLines = 60;
 
-    DiagnosticsReport(PasswordManager *credentials, const Tracking *tracking);
+    DiagnosticsReport(PasswordManager *passwordManager, const Tracking *tracking);
     QString text() const;
 
 private:
@@ -27,6 +27,6 @@ private:
     QString usageStatisticsLine() const;
     QString logLines() const;
 
-    PasswordManager *m_credentials;
+    PasswordManager *m_passwordManager;
     const Tracking *m_tracking;
 };

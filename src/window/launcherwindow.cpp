@@ -8,18 +8,18 @@
 #include "browser/webpopupwindow.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
+#include "config/settingskeys.h"
 #include "flashplayer/flashplayerfiles.h"
 #include "flashplayer/flashplayerscript.h"
-#include "login/passwordmanager.h"
 #include "integration/webpagefactory.h"
-#include "platform/launcherprofile.h"
+#include "login/passwordmanager.h"
 #include "texts/interfacetext.h"
 #include "tracking/funnelsteps.h"
 #include "tracking/tracking.h"
+#include "webengine/launcherprofile.h"
 #include "window/aboutdialog.h"
 #include "window/fullscreenmode.h"
 #include "window/keyboardshortcutsdialog.h"
-#include "window/launcherwindows.h"
 #include "window/navigationshortcuts.h"
 #include "window/overlaynote.h"
 #include "window/servertable.h"
@@ -46,10 +46,8 @@
 #include <QWebEngineProfile>
 
 namespace {
-const char kDeveloperKey[] = "kelpo";
 const QString kServerMenuGame = QStringLiteral("Nova Drift");
 const QString kAdminGame = QStringLiteral("TidewarsAdmin");
-const QString kMutedKey = QStringLiteral("view/muted");
 // Long enough to read while the wheel turns, short enough to be gone when the player looks back.
 constexpr int kZoomNoteMs = 1500;
 
@@ -59,9 +57,9 @@ QString gameName()
 }
 } // namespace
 
-LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt::WindowFlags flags)
+LauncherWindow::LauncherWindow(PasswordManager *passwordManager, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
-    , m_credentials(credentials)
+    , m_passwordManager(passwordManager)
     , m_tabWidget(new TabWidget(this))
     , m_progressBar(new QProgressBar(this))
 {
@@ -134,7 +132,7 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
 
     m_tabWidget->setLastTabGuard([this] { return mayQuit(); });
     connect(m_tabWidget, &TabWidget::lastTabClosed, this, &QWidget::close);
-    m_tabWidget->setPageFactory([this](QWidget *view) { return createWebPage(view, m_credentials); });
+    m_tabWidget->setPageFactory([this](QWidget *view) { return createWebPage(view, m_passwordManager); });
 
     handleWebViewTitleChanged(QString());
     m_tabWidget->createTab(true);
@@ -142,7 +140,7 @@ LauncherWindow::LauncherWindow(PasswordManager *credentials, QWidget *parent, Qt
     Tracking::instance()->addFunnelEvent(FunnelStep::LauncherStarted);
 
     // The developer key counts by its presence alone; its value is never read.
-    if (QSettings().contains(QLatin1String(kDeveloperKey))) {
+    if (QSettings().contains(SettingsKeys::Developer)) {
         addMenuToBar(createSuperuserMenu());
         toolBar->show();
     }
@@ -261,7 +259,7 @@ QMenu *LauncherWindow::createViewMenu()
     m_muteAction = new QAction(interfaceText(TextId::Mute), this);
     m_muteAction->setCheckable(true);
     m_muteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    m_muteAction->setChecked(QSettings().value(kMutedKey, false).toBool());
+    m_muteAction->setChecked(QSettings().value(SettingsKeys::Muted, SettingsKeys::MutedDefault).toBool());
     m_tabWidget->setAudioMuted(m_muteAction->isChecked());
     showMutedState(m_muteAction->isChecked());
     connect(m_muteAction, &QAction::toggled, this, &LauncherWindow::setMuted);
@@ -286,8 +284,8 @@ QMenu *LauncherWindow::createSettingsMenu()
 
     auto *primaryPasswordAction = new QAction(interfaceText(TextId::PrimaryPasswordMenu), this);
     connect(primaryPasswordAction, &QAction::triggered, this, [this] {
-        if (m_credentials)
-            m_credentials->showPrimaryPasswordSettings();
+        if (m_passwordManager)
+            m_passwordManager->showPrimaryPasswordSettings();
     });
     settingsMenu->addAction(primaryPasswordAction);
 
@@ -320,7 +318,7 @@ QMenu *LauncherWindow::createAboutMenu()
 
 void LauncherWindow::showAbout()
 {
-    auto *about = new AboutDialog(m_credentials, Tracking::instance(), this);
+    auto *about = new AboutDialog(m_passwordManager, Tracking::instance(), this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
 }
@@ -407,18 +405,18 @@ void LauncherWindow::setMuted(bool muted)
         popup->view()->page()->setAudioMuted(muted);
     QSettings settings;
     if (muted)
-        settings.setValue(kMutedKey, true);
+        settings.setValue(SettingsKeys::Muted, true);
     else
-        settings.remove(kMutedKey);
+        settings.remove(SettingsKeys::Muted);
 }
 
 void LauncherWindow::setFitGameToWindow(bool fit)
 {
     QSettings settings;
     if (fit)
-        settings.remove(QLatin1String(FlashPlayerScript::fitToWindowKey));
+        settings.remove(SettingsKeys::FitGameToWindow);
     else
-        settings.setValue(QLatin1String(FlashPlayerScript::fitToWindowKey), false);
+        settings.setValue(SettingsKeys::FitGameToWindow, false);
     for (int i = 0; i < m_tabWidget->count(); ++i) {
         if (WebView *view = m_tabWidget->webView(i))
             refreshFitGameToWindow(view->page());
@@ -503,24 +501,8 @@ void LauncherWindow::handleFullScreenRequested(QWebEngineFullScreenRequest reque
 
 void LauncherWindow::handleShowPasswordManager()
 {
-    if (m_credentials)
-        m_credentials->showPasswordWindow();
-}
-
-void LauncherWindow::handleShowWindowTriggered()
-{
-    auto *action = qobject_cast<QAction *>(sender());
-    if (!action)
-        return;
-    const int index = action->data().toInt();
-    const QVector<QMainWindow *> windows = launcherWindows();
-    if (index < 0 || index >= windows.size())
-        return;
-    QMainWindow *window = windows.at(index);
-    window->activateWindow();
-    auto *launcherWindow = qobject_cast<LauncherWindow *>(window);
-    if (WebView *view = launcherWindow ? launcherWindow->currentTab() : nullptr)
-        view->setFocus(Qt::OtherFocusReason);
+    if (m_passwordManager)
+        m_passwordManager->showPasswordWindow();
 }
 
 void LauncherWindow::handleWebViewLoadProgress(int progress)
@@ -552,8 +534,8 @@ void LauncherWindow::handleWebViewUrlChanged(const QUrl &url)
         qInfo().noquote() << QStringLiteral("URL changed to: %1").arg(url.toDisplayString(QUrl::RemoveUserInfo));
     }
 
-    if (m_credentials)
-        m_credentials->pageAddressChanged(url);
+    if (m_passwordManager)
+        m_passwordManager->pageAddressChanged(url);
 }
 
 void LauncherWindow::handleWebViewIconChanged(const QIcon &)

@@ -22,9 +22,9 @@ class LauncherWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // The credentials answer the pages' bridges and the credential menu entries; without them
+    // The password manager answers the pages' bridges and the credential menu entries; without them
     // pages get nothing and those entries do nothing.
-    explicit LauncherWindow(PasswordManager *credentials = nullptr, QWidget *parent = nullptr,
+    explicit LauncherWindow(PasswordManager *passwordManager = nullptr, QWidget *parent = nullptr,
                             Qt::WindowFlags flags = Qt::WindowFlags());
     ~LauncherWindow() override;
 
@@ -38,7 +38,6 @@ public:
 
 public slots:
     void handleShowPasswordManager();
-    void handleShowWindowTriggered();
     void handleWebViewLoadProgress(int progress);
     void handleWebViewTitleChanged(const QString &title);
     void handleWebViewUrlChanged(const QUrl &url);
@@ -78,7 +77,7 @@ private:
     void handleFullScreenRequested(QWebEngineFullScreenRequest request);
 
     bool m_exitRequested = false;
-    PasswordManager *m_credentials = nullptr;
+    PasswordManager *m_passwordManager = nullptr;
     TabWidget *m_tabWidget = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QLineEdit *m_urlLineEdit = nullptr;

@@ -1,5 +1,7 @@
 #include "window/windowplacement.h"
 
+#include "config/settingskeys.h"
+
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -8,9 +10,6 @@
 
 namespace {
 
-const QString kGeometryKey = QStringLiteral("window/geometry");
-const QString kMaximizedKey = QStringLiteral("window/maximized");
-const QString kScreenKey = QStringLiteral("window/screen");
 
 QScreen *screenNamed(const QString &name)
 {
@@ -45,22 +44,22 @@ namespace WindowPlacement {
 void save(const QWidget *window, bool maximized)
 {
     QSettings settings;
-    settings.setValue(kGeometryKey, window->normalGeometry());
-    settings.setValue(kMaximizedKey, maximized);
+    settings.setValue(SettingsKeys::WindowGeometry, window->normalGeometry());
+    settings.setValue(SettingsKeys::WindowMaximized, maximized);
     if (const QScreen *screen = window->screen())
-        settings.setValue(kScreenKey, screen->name());
+        settings.setValue(SettingsKeys::WindowScreen, screen->name());
 }
 
 void show(QWidget *window)
 {
     const QSettings settings;
-    const QRect kept = settings.value(kGeometryKey).toRect();
+    const QRect kept = settings.value(SettingsKeys::WindowGeometry).toRect();
     if (!kept.isValid()) {
         window->showMaximized();
         return;
     }
-    window->setGeometry(onPresentScreen(kept, settings.value(kScreenKey).toString()));
-    if (settings.value(kMaximizedKey).toBool())
+    window->setGeometry(onPresentScreen(kept, settings.value(SettingsKeys::WindowScreen).toString()));
+    if (settings.value(SettingsKeys::WindowMaximized).toBool())
         window->showMaximized();
     else
         window->showNormal();

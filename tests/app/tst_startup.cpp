@@ -1,6 +1,7 @@
 #include "app/argumentvector.h"
 #include "app/startup.h"
 #include "config/screenresolution.h"
+#include "webengine/webenginedefaults.h"
 
 #include "testsettings.h"
 

@@ -1,10 +1,10 @@
 #include "browser/webpage.h"
 #include "browser/webview.h"
-#include "integration/downloadhandoff.h"
 #include "config/launcherconfig.h"
-#include "platform/launcherprofile.h"
+#include "integration/downloadhandoff.h"
 #include "siterules/urlinterceptor.h"
 #include "tracking/tracking.h"
+#include "webengine/launcherprofile.h"
 #include "window/launcherwindow.h"
 
 #include "loopbackhttpserver.h"

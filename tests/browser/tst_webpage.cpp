@@ -1,16 +1,16 @@
 #include "browser/consolemessage.h"
 #include "browser/webpage.h"
 #include "browser/webview.h"
-#include "platform/engineswitches.h"
+#include "webengine/engineswitches.h"
 
 #include "logcapture.h"
 #include "loopbackhttpserver.h"
 #include "modalanswerer.h"
 #include "pageinput.h"
-#include "platform/launcherprofile.h"
 #include "testsettings.h"
-#include "toplevelwidgets.h"
 #include "tlsloopbackserver.h"
+#include "toplevelwidgets.h"
+#include "webengine/launcherprofile.h"
 #include "webenginetestmain.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "credentials/credentialcipher.h"
 #include "credentials/credentialkeymanager.h"
 #include "credentials/credentialsealv4.h"
-#include "credentials/credentialsettingskeys.h"
+#include "config/settingskeys.h"
 #include "credentials/datakeyvault.h"
 #include "credentials/storedpassword.h"
 #include "login/passwordmanager.h"

@@ -1,4 +1,4 @@
-#include "credentials/credentialsettingskeys.h"
+#include "config/settingskeys.h"
 #include "credentials/credentialstore.h"
 #include "credentials/datakeyvault.h"
 #include "credentials/loginsession.h"

@@ -3,6 +3,7 @@
 #include "config/launcherconfig.h"
 #include "login/loginmenuwindow.h"
 #include "login/passwordmanager.h"
+#include "siterules/loginform.h"
 #include "demosite.h"
 #include "pageinput.h"
 #include "siterules/urlinterceptor.h"
@@ -237,7 +238,7 @@ QVariantMap TestLoginFlow::savedLoginSettings()
 
 void TestLoginFlow::submitForm(const QString &userName, const QString &password)
 {
-    PageInput::evaluate(page(), PasswordManager::loginFormScript(userName, password) + QStringLiteral(" true"));
+    PageInput::evaluate(page(), LoginForm::fillScript(userName, password) + QStringLiteral(" true"));
     PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_password")));
     QTest::keyClick(view()->focusProxy(), Qt::Key_Return);
 }

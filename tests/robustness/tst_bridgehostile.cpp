@@ -1,5 +1,6 @@
 #include "config/launcherconfig.h"
 #include "login/passwordmanager.h"
+#include "siterules/loginform.h"
 #include "browser/webview.h"
 #include "loopbackhttpserver.h"
 #include "pageinput.h"
@@ -349,7 +350,7 @@ void BridgeHostileTest::pageScriptRunsOnlyInItsOrigin()
     QFETCH(bool, runs);
 
     QVERIFY(load(m_server.url(QStringLiteral("/login"), pageHost)));
-    page()->runJavaScript(PasswordManager::originGuardedScript(QUrl(scriptFor), QStringLiteral("window.ran = 1;")), 0);
+    page()->runJavaScript(LoginForm::originGuarded(QUrl(scriptFor), QStringLiteral("window.ran = 1;")), 0);
     QCOMPARE(evaluate(QStringLiteral("window.ran === 1")).toBool(), runs);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "flashplayer/flashplayerscheme.h"
-#include "platform/engineswitches.h"
+#include "webengine/engineswitches.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

@@ -86,7 +86,7 @@ private slots:
     void choiceSurvivesARestart_data();
     void choiceSurvivesARestart();
     void outlinesNameWhatTheEventsCarry();
-    void readmeListsWhatIsSent();
+    void docsListWhatIsSent();
 
 private:
     void setPlayer(const QString &user, const QVariant &instance);
@@ -241,13 +241,13 @@ void TrackingTest::outlinesNameWhatTheEventsCarry()
     QVERIFY(outlines.at(0).fields.contains("clientFunnelStep"));
 }
 
-void TrackingTest::readmeListsWhatIsSent()
+void TrackingTest::docsListWhatIsSent()
 {
-    QFile readme(QStringLiteral(LAUNCHER_SOURCE_DIR "/README.md"));
+    QFile readme(QStringLiteral(LAUNCHER_SOURCE_DIR "/docs/player-features.md"));
     QVERIFY(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
     const int start = text.indexOf(QLatin1String("- **Usage statistics.**"));
-    QVERIFY2(start >= 0, "README has no usage statistics entry");
+    QVERIFY2(start >= 0, "docs/player-features.md has no usage statistics entry");
     const int end = text.indexOf(QLatin1String("\n- **"), start + 1);
     const QString entry = text.mid(start, end < 0 ? -1 : end - start);
     QStringList named = FunnelStep::All;

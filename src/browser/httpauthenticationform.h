@@ -7,7 +7,7 @@ class QLabel;
 class QLineEdit;
 
 // The widgets of the HTTP authentication dialog ("PasswordDialog"), built in code.
-class PasswordDialogForm
+class HttpAuthenticationForm
 {
 public:
     void setupUi(QDialog *dialog);

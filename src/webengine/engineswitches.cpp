@@ -1,4 +1,4 @@
-#include "platform/engineswitches.h"
+#include "webengine/engineswitches.h"
 
 #include <QList>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "browser/passworddialogform.h"
+#include "browser/httpauthenticationform.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-void PasswordDialogForm::setupUi(QDialog *dialog)
+void HttpAuthenticationForm::setupUi(QDialog *dialog)
 {
     dialog->setObjectName(QStringLiteral("PasswordDialog"));
     dialog->resize(399, 148);

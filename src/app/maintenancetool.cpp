@@ -1,4 +1,4 @@
-#include "platform/maintenancetool.h"
+#include "app/maintenancetool.h"
 
 #include <QCoreApplication>
 #include <QDir>

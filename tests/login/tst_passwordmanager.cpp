@@ -2,6 +2,7 @@
 #include "login/loginmenuwindow.h"
 #include "login/passwordwindow.h"
 #include "login/primarypassworddialogs.h"
+#include "siterules/loginform.h"
 #include "texts/interfacetext.h"
 
 #include "modalanswerer.h"
@@ -690,7 +691,7 @@ void TestPasswordManager::loginFormScriptEscapes()
 {
     QFETCH(QString, user);
     QFETCH(QString, password);
-    const QString script = PasswordManager::loginFormScript(user, password);
+    const QString script = LoginForm::fillScript(user, password);
     const QString head = QStringLiteral("$('#vxgcl_login_form_username').val(");
     const QString middle = QStringLiteral("); $('#vxgcl_login_form_password').val(");
     QVERIFY(script.startsWith(head));
@@ -714,15 +715,15 @@ void TestPasswordManager::loginFormScriptEscapes()
 
 void TestPasswordManager::rememberCheckBoxScript()
 {
-    QCOMPARE(PasswordManager::rememberCheckBoxScript(true),
+    QCOMPARE(LoginForm::rememberMeScript(true),
              QStringLiteral("$('.vxgcl_remember_me_checkbox').attr('checked', true);"));
-    QCOMPARE(PasswordManager::rememberCheckBoxScript(false),
+    QCOMPARE(LoginForm::rememberMeScript(false),
              QStringLiteral("$('.vxgcl_remember_me_checkbox').attr('checked', false);"));
     RecordingStore store;
     store.setPageRememberCheckBox(false);
     store.fillLoginForm(QStringLiteral("a"), QStringLiteral("b"));
-    QCOMPARE(store.scripts, (QStringList{PasswordManager::rememberCheckBoxScript(false),
-                                         PasswordManager::loginFormScript(QStringLiteral("a"), QStringLiteral("b"))}));
+    QCOMPARE(store.scripts, (QStringList{LoginForm::rememberMeScript(false),
+                                         LoginForm::fillScript(QStringLiteral("a"), QStringLiteral("b"))}));
 }
 
 QTEST_MAIN(TestPasswordManager)

@@ -1,4 +1,4 @@
-#include "platform/credentialstoreprobe.h"
+#include "credentials/credentialstoreprobe.h"
 
 #include <QtGlobal>
 

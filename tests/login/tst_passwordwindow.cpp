@@ -3,6 +3,7 @@
 #include "login/passwordeditwindow.h"
 #include "login/passwordwindow.h"
 #include "login/primarypassworddialogs.h"
+#include "siterules/loginform.h"
 #include "texts/interfacetext.h"
 
 #include "modalanswerer.h"
@@ -270,7 +271,7 @@ void TestPasswordWindow::loginMenuFillsForm()
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(menuEntries(menu), (QStringList{"alice", "bob", "carol"}));
     menu->actions().at(2)->trigger();
-    QCOMPARE(m_store->scripts, QStringList{PasswordManager::loginFormScript("bob", "pw-b")});
+    QCOMPARE(m_store->scripts, QStringList{LoginForm::fillScript("bob", "pw-b")});
     QVERIFY(!menu->isVisible());
 }
 
@@ -279,7 +280,7 @@ void TestPasswordWindow::loginMenuAsksPrimaryPasswordFirst_data()
     QTest::addColumn<QString>("typed");     // empty: the prompt is cancelled
     QTest::addColumn<QStringList>("scripts");
     QTest::newRow("cancel") << "" << QStringList();
-    QTest::newRow("right password") << "primary" << QStringList{PasswordManager::loginFormScript("bob", "pw-b")};
+    QTest::newRow("right password") << "primary" << QStringList{LoginForm::fillScript("bob", "pw-b")};
 }
 
 void TestPasswordWindow::loginMenuAsksPrimaryPasswordFirst()
@@ -336,7 +337,7 @@ void TestPasswordWindow::namesShownExactly()
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(menuEntries(menu), names);
     menu->actions().at(2)->trigger();
-    QCOMPARE(m_store->scripts, QStringList{PasswordManager::loginFormScript(names.at(1), QStringLiteral("pw"))});
+    QCOMPARE(m_store->scripts, QStringList{LoginForm::fillScript(names.at(1), QStringLiteral("pw"))});
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/launcherprofile.h"
+#include "webengine/launcherprofile.h"
 
 #include "loopbackhttpserver.h"
 #include "pageinput.h"

@@ -1,7 +1,8 @@
 #include "app/startup.h"
+#include "webengine/webenginedefaults.h"
 
 #include "logcapture.h"
-#include "platform/launcherprofile.h"
+#include "webengine/launcherprofile.h"
 
 #include <QStandardPaths>
 #include <QWebEngineProfile>

@@ -1,6 +1,7 @@
-#include "platform/drawingpath.h"
+#include "webengine/drawingpath.h"
 
-#include "platform/launcherprofile.h"
+#include "config/settingskeys.h"
+#include "webengine/launcherprofile.h"
 
 #include <QDebug>
 #include <QList>
@@ -13,9 +14,7 @@
 namespace {
 
 const char environmentVariable[] = "LAUNCHER_DRAWING_PATH";
-const char settingKey[] = "view/drawingPath";
 const char webGLEnvironmentVariable[] = "LAUNCHER_FLASH_WEBGL";
-const char webGLSettingKey[] = "view/softwareWebGL";
 
 DrawingPath &appliedPath()
 {
@@ -109,7 +108,7 @@ DrawingPath DrawingPath::choose(Request fromEnvironment, Request fromSetting, Sw
     }
     if (fromSetting != Request::Automatic) {
         return DrawingPath(fromSetting == Request::Software ? Kind::Software : Kind::Hardware,
-                           QStringLiteral("chosen by the setting %1").arg(QLatin1String(settingKey)));
+                           QStringLiteral("chosen by the setting %1").arg(SettingsKeys::DrawingPath));
     }
     const QString renderer = probe();
     if (renderer.isEmpty())
@@ -123,7 +122,7 @@ DrawingPath DrawingPath::choose(Request fromEnvironment, Request fromSetting, Sw
     }
     if (webGLFromEnvironment == Switch::Unset && webGLFromSetting == Switch::Off) {
         return DrawingPath(Kind::Software,
-                           QStringLiteral("%1; WebGL off by the setting %2").arg(seen, QLatin1String(webGLSettingKey)));
+                           QStringLiteral("%1; WebGL off by the setting %2").arg(seen, SettingsKeys::SoftwareWebGL));
     }
     return DrawingPath(Kind::SoftwareWithWebGL, seen);
 }
@@ -132,9 +131,9 @@ DrawingPath DrawingPath::chooseForThisMachine()
 {
     const QSettings settings;
     return choose(parseRequest(qEnvironmentVariable(environmentVariable)),
-                  parseRequest(settings.value(QLatin1String(settingKey)).toString()),
+                  parseRequest(settings.value(SettingsKeys::DrawingPath).toString()),
                   parseSwitch(qEnvironmentVariable(webGLEnvironmentVariable)),
-                  parseSwitch(settings.value(QLatin1String(webGLSettingKey)).toString()),
+                  parseSwitch(settings.value(SettingsKeys::SoftwareWebGL).toString()),
                   &DrawingPath::probeOpenGLRenderer);
 }
 

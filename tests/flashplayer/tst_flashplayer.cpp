@@ -2,17 +2,18 @@
 #include "browser/webpage.h"
 #include "browser/webview.h"
 #include "config/launcherconfig.h"
+#include "config/settingskeys.h"
 #include "flashplayer/flashplayerfiles.h"
 #include "flashplayer/flashplayerscheme.h"
 #include "flashplayer/flashplayerscript.h"
 #include "login/passwordmanager.h"
 #include "relay/relaypolicy.h"
 #include "relay/socketrelay.h"
-#include "platform/launcherprofile.h"
 #include "siterules/gamesite.h"
 #include "siterules/urlinterceptor.h"
 #include "texts/interfacetext.h"
 #include "tracking/tracking.h"
+#include "webengine/launcherprofile.h"
 #include "window/launcherwindow.h"
 
 #include "generatedswf.h"
@@ -786,7 +787,7 @@ void TestFlashPlayer::gamePageMovieFillsTheWindow()
     QVERIFY(view);
     QVERIFY(waitForColour(view, QPoint(300, 40 + 225), kStage, 20000));
     QVERIFY(sameColour(colourAt(view, QPoint(500, 200)), kGamePageBackground));
-    QSettings().remove(QLatin1String(FlashPlayerScript::fitToWindowKey));
+    QSettings().remove(SettingsKeys::FitGameToWindow);
 }
 
 void TestFlashPlayer::loadingNoteUntilTheFirstFrame()

@@ -1,4 +1,4 @@
-#include "platform/drawingpath.h"
+#include "webengine/drawingpath.h"
 
 #include <QDir>
 #include <QFile>
