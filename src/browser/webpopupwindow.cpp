@@ -34,9 +34,9 @@ WebPopupWindow::WebPopupWindow(QWebEngineProfile *profile, QWidget *opener)
 WebView *WebPopupWindow::openFor(WebView *opener)
 {
     auto *popup = new WebPopupWindow(opener->page()->profile(), opener->window());
-    popup->view()->page()->scripts().insert(opener->page()->scripts().toList());
-    popup->view()->page()->setAudioMuted(opener->page()->isAudioMuted());
-    return popup->view();
+    popup->webView()->page()->scripts().insert(opener->page()->scripts().toList());
+    popup->webView()->page()->setAudioMuted(opener->page()->isAudioMuted());
+    return popup->webView();
 }
 
 void WebPopupWindow::handleGeometryChangeRequested(const QRect &newGeometry)

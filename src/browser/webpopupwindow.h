@@ -12,7 +12,7 @@ class WebPopupWindow : public QWidget
     Q_OBJECT
 public:
     explicit WebPopupWindow(QWebEngineProfile *profile, QWidget *opener = nullptr);
-    WebView *view() const { return m_view; }
+    WebView *webView() const { return m_view; }
 
     // Opens a popup for a page's dialog window, owned by the window that shows the opening view;
     // it is muted when the opener is.

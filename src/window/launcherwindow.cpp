@@ -402,7 +402,7 @@ void LauncherWindow::setMuted(bool muted)
     m_tabWidget->setAudioMuted(muted);
     // Popups of the window's pages and of their popups.
     for (WebPopupWindow *popup : findChildren<WebPopupWindow *>())
-        popup->view()->page()->setAudioMuted(muted);
+        popup->webView()->page()->setAudioMuted(muted);
     QSettings settings;
     if (muted)
         settings.setValue(SettingsKeys::Muted, true);

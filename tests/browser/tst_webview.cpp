@@ -459,20 +459,20 @@ void TestWebView::popupFollowsGeometryRequests()
     WebView *view = m_window->currentTab();
     WebPopupWindow *popup = openPopup();
     QVERIFY(popup);
-    QCOMPARE(popup->view()->minimumSize(), QSize(400, 300));
+    QCOMPARE(popup->webView()->minimumSize(), QSize(400, 300));
     QTRY_COMPARE(popup->size(), QSize(400, 300));
     QVERIFY(popup->testAttribute(Qt::WA_DeleteOnClose));
-    QCOMPARE(popup->view()->page()->profile(), view->page()->profile());
+    QCOMPARE(popup->webView()->page()->profile(), view->page()->profile());
     QTRY_COMPARE(popup->windowTitle(), QStringLiteral("Page /popup"));
     QCOMPARE(m_window->tabWidget()->count(), 1);
     // The opener's scripts run in the popup too, but it has no channel.
-    QCOMPARE(popup->view()->page()->scripts().toList(), view->page()->scripts().toList());
-    QCOMPARE(PageInput::answerOf(popup->view()->page(), QStringLiteral("typeof clientJSHook")).toString(), QStringLiteral("function"));
-    QVERIFY(!popup->view()->page()->webChannel());
+    QCOMPARE(popup->webView()->page()->scripts().toList(), view->page()->scripts().toList());
+    QCOMPARE(PageInput::answerOf(popup->webView()->page(), QStringLiteral("typeof clientJSHook")).toString(), QStringLiteral("function"));
+    QVERIFY(!popup->webView()->page()->webChannel());
 
     // A second, smaller request shrinks the window.
-    popup->view()->page()->runJavaScript(QStringLiteral("window.resizeTo(320, 200)"));
-    QTRY_COMPARE(popup->view()->minimumSize(), QSize(320, 200));
+    popup->webView()->page()->runJavaScript(QStringLiteral("window.resizeTo(320, 200)"));
+    QTRY_COMPARE(popup->webView()->minimumSize(), QSize(320, 200));
     QTRY_COMPARE(popup->size(), QSize(320, 200));
 }
 
@@ -480,18 +480,18 @@ void TestWebView::popupRefusesNewTabAndClosesOnRequest()
 {
     QPointer<WebPopupWindow> popup = openPopup();
     QVERIFY(popup);
-    QTRY_COMPARE(popup->view()->url(), m_server.url(QStringLiteral("/popup")));
+    QTRY_COMPARE(popup->webView()->url(), m_server.url(QStringLiteral("/popup")));
 
     // A popup has no tab container: its new-tab requests are refused.
-    clickToOpen(popup->view(), QStringLiteral("'%1'").arg(m_server.url(QStringLiteral("/fromPopup")).toString()));
-    QTRY_COMPARE(PageInput::evaluate(popup->view()->page(), QStringLiteral("window.clicks")).toInt(), 1);
+    clickToOpen(popup->webView(), QStringLiteral("'%1'").arg(m_server.url(QStringLiteral("/fromPopup")).toString()));
+    QTRY_COMPARE(PageInput::evaluate(popup->webView()->page(), QStringLiteral("window.clicks")).toInt(), 1);
     QTest::qWait(500);
     QCOMPARE(m_window->tabWidget()->count(), 1);
     QCOMPARE(topLevelWidgetsOf<WebPopupWindow>().size(), 1);
     QVERIFY(m_server.requestsTo(QStringLiteral("/fromPopup")).isEmpty());
 
     // The page's own request to close its window closes and deletes the popup.
-    popup->view()->page()->runJavaScript(QStringLiteral("window.close()"));
+    popup->webView()->page()->runJavaScript(QStringLiteral("window.close()"));
     QTRY_VERIFY(popup.isNull());
 }
 
@@ -501,7 +501,7 @@ void TestWebView::popupClosesOnExternalAddress()
     QVERIFY(URLInterceptor::VXRequestInterceptor::isExternalUrl(external));
     QPointer<WebPopupWindow> popup = openPopup();
     QVERIFY(popup);
-    popup->view()->setUrl(external);
+    popup->webView()->setUrl(external);
     QTRY_VERIFY(popup.isNull());
 }
 
