@@ -53,7 +53,7 @@ void writeLogins(PasswordManager &store, const QString &game, int count)
         settings.setArrayIndex(i);
         settings.setValue(CredentialSettings::UserNameKey, QStringLiteral("captain_%1").arg(i, 5, 10, QLatin1Char('0')));
         settings.setValue(CredentialSettings::PasswordKey,
-                          store.store()->keys().encrypt(QStringLiteral("s3cret-%1-harbour").arg(i)));
+                          store.store()->version3().keys().encrypt(QStringLiteral("s3cret-%1-harbour").arg(i)));
     }
     settings.endArray();
 }
@@ -116,7 +116,7 @@ void formatComparison(QTextStream &out)
     QVector<double> load3, save3, load4, save4;
     for (int r = 0; r < reps; ++r) {
         writeLogins(store, game, count);
-        data->setHasPrimaryPassword(true);
+        data->primaryPassword().setIsSet(true);
         int result = 0;
         load3.append(timeMs([&] { result = data->loadLogins(true); }));
         const QList<Login> logins = data->logins();
@@ -128,11 +128,11 @@ void formatComparison(QTextStream &out)
             for (int i = 0; i < logins.size(); ++i) {
                 settings.setArrayIndex(i);
                 settings.setValue(CredentialSettings::UserNameKey, logins.at(i).userName);
-                settings.setValue(CredentialSettings::PasswordKey, data->keys().encrypt(logins.at(i).password));
+                settings.setValue(CredentialSettings::PasswordKey, data->version3().keys().encrypt(logins.at(i).password));
             }
             settings.endArray();
         }));
-        data->setHasPrimaryPassword(false);
+        data->primaryPassword().setIsSet(false);
         save4.append(timeMs([&] { result |= data->saveLogins(game); }));
         load4.append(timeMs([&] { result |= data->loadLogins(true); }));
         if (result != 0 || data->logins() != logins) {

@@ -1,144 +1,34 @@
 #include "credentials/credentialstore.h"
 
+#include "config/settingskeys.h"
 #include "credentials/credentialarray.h"
 #include "credentials/credentialsealv4.h"
-#include "config/settingskeys.h"
-#include "credentials/datakeyvault.h"
-#include "credentials/sodiumsupport.h"
+#include "credentials/settingssnapshot.h"
 #include "credentials/storedpassword.h"
-#include "credentials/wrappeddatakey.h"
 
-#include <QDebug>
-#include <QPointer>
 #include <QSettings>
-#include <QThread>
-#include <QVariantMap>
 #include <algorithm>
-#include <memory>
 
 using namespace CredentialSettings;
-
-// One Argon2id run and what it works on; run() touches nothing but these fields, so it may run on
-// a worker thread.
-struct CredentialStore::Derivation
-{
-    QString password;
-    bool unwrap = false;
-    bool fromVersion3 = false;
-    bool handled = false;
-    QString wrapped; // unwrap: the stored text; wrap: the result
-    DataKey key;     // wrap: the key to wrap; unwrap: the result
-    WrappedDataKey::Cost cost;
-    CredentialError::Code error = CredentialError::NoError;
-
-    ~Derivation() { SodiumSupport::wipe(password); }
-    void run()
-    {
-        if (unwrap)
-            key = WrappedDataKey::unwrap(wrapped, password, &error);
-        else
-            wrapped = WrappedDataKey::wrap(key, password, cost, &error);
-    }
-};
-
-namespace {
-
-// The groups that a key move rewrites, as they are before it, so that a write that could not be
-// saved is taken back and what this process reads stays what the file holds.
-class SettingsSnapshot
-{
-public:
-    explicit SettingsSnapshot(QSettings &settings)
-    {
-        for (const QString &group : groups()) {
-            settings.beginGroup(group);
-            for (const QString &key : settings.allKeys())
-                m_values.insert(group + QLatin1Char('/') + key, settings.value(key));
-            settings.endGroup();
-        }
-    }
-
-    // Saves settings; when that fails, puts the snapshot back and returns false.
-    bool commit(QSettings &settings) const
-    {
-        settings.sync();
-        if (settings.status() == QSettings::NoError)
-            return true;
-        for (const QString &group : groups())
-            settings.remove(group);
-        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-            settings.setValue(it.key(), it.value());
-        qWarning("Saved logins: the settings could not be written; they are left as they were.");
-        return false;
-    }
-
-private:
-    static QStringList groups()
-    {
-        return {CredentialsGroup, VerifierGroup, PrimaryPasswordGroup, WrappedDataKeyGroup, PlainDataKeyGroup,
-                DataKeyLocationGroup, EarlierLauncherNoteGroup};
-    }
-
-    QVariantMap m_values;
-};
-
-void writeFlag(QSettings &settings, const QString &group, const QString &key, const QVariant &value)
-{
-    settings.beginGroup(group);
-    settings.setValue(key, value);
-    settings.endGroup();
-}
-
-} // namespace
 
 CredentialStore::CredentialStore(CredentialOwnerSource owner, QObject *parent)
     : QObject(parent)
     , m_owner(std::move(owner))
+    , m_version3(*this)
+    , m_primaryPassword(*this, m_version3)
 {
 }
 
-CredentialStore::~CredentialStore()
-{
-    // A derivation still running works on its own copy of everything; wait for it to end.
-    for (QThread *worker : qAsConst(m_workers)) {
-        worker->wait();
-        delete worker;
-    }
-}
-
-CredentialStore::UnlockError CredentialStore::unlockError(int result)
-{
-    switch (result) {
-    case 0:
-        return UnlockError::None;
-    case CredentialError::NoKeySet:
-    case SystemStoreUnavailable:
-        return UnlockError::Unavailable;
-    case CredentialError::IntegrityFailed:
-        return UnlockError::WrongPassword;
-    default:
-        return UnlockError::Damaged;
-    }
-}
-
-QString CredentialStore::unlockErrorString(UnlockError error)
-{
-    switch (error) {
-    case UnlockError::None:
-        return QStringLiteral("no error");
-    case UnlockError::Unavailable:
-        return QStringLiteral("the key could not be had or derived");
-    case UnlockError::Damaged:
-        return QStringLiteral("the stored key or logins are damaged");
-    case UnlockError::WrongPassword:
-        return QStringLiteral("wrong primary password");
-    }
-    return QString();
-}
+CredentialStore::~CredentialStore() = default;
 
 QString CredentialStore::currentGameName() const
 {
     return m_owner().game;
+}
+
+CredentialOwner CredentialStore::owner() const
+{
+    return m_owner();
 }
 
 void CredentialStore::removeObsoleteKeys()
@@ -146,23 +36,6 @@ void CredentialStore::removeObsoleteKeys()
     QSettings settings;
     for (const QString &key : ObsoleteKeys)
         settings.remove(key);
-}
-
-bool CredentialStore::hasVersion3Values()
-{
-    QSettings settings;
-    settings.beginGroup(CredentialsGroup);
-    for (const QString &game : settings.childGroups()) {
-        const int size = credentialArraySize(settings, game);
-        settings.beginReadArray(game);
-        for (int i = 0; i < size; ++i) {
-            settings.setArrayIndex(i);
-            if (StoredPassword::versionOf(settings.value(PasswordKey).toString()) == StoredPassword::Version::Version3)
-                return true;
-        }
-        settings.endArray();
-    }
-    return false;
 }
 
 bool CredentialStore::hasStoredValues()
@@ -180,7 +53,7 @@ int CredentialStore::storedFormatVersion()
 {
     if (!hasStoredValues())
         return 0;
-    return hasVersion3Values() ? 3 : 4;
+    return Version3Logins::present() ? 3 : 4;
 }
 
 int CredentialStore::loadLogins(bool decrypt)
@@ -207,7 +80,7 @@ int CredentialStore::loadLogins(bool decrypt)
             if (decrypt) {
                 const QString value = settings.value(PasswordKey).toString();
                 CredentialError::Code error = CredentialError::NoError;
-                password = StoredPassword::open(value, m_dataKey, m_keys, game, userName, &error);
+                password = StoredPassword::open(value, m_dataKey, m_version3.keys(), game, userName, &error);
                 if (error != CredentialError::NoError)
                     return error;
                 readVersion3 |= StoredPassword::versionOf(value) == StoredPassword::Version::Version3;
@@ -219,8 +92,8 @@ int CredentialStore::loadLogins(bool decrypt)
     settings.endGroup();
     // Logins under the built-in key move to version 4 as soon as they are read; those under a
     // primary password once it has been entered (verifyPrimaryPassword).
-    if (readVersion3 && !hasPrimaryPassword()) {
-        const int migrated = migrateToVersion4(DataKey::generate(), nullptr);
+    if (readVersion3 && !PrimaryPassword::isSet()) {
+        const int migrated = m_version3.moveWithoutPrimaryPassword();
         // The logins were read; they stay version 3 until the credential store answers.
         if (migrated == SystemStoreUnavailable)
             return 0;
@@ -239,7 +112,7 @@ int CredentialStore::obtainDataKey(bool *generated)
     if (!m_dataKey.isNull())
         return 0;
     // A key that cannot be had now must not be replaced while values still need it.
-    if (DataKeyVault::location() != DataKeyVault::Location::None && hasStoredValues() && !hasVersion3Values())
+    if (DataKeyVault::location() != DataKeyVault::Location::None && hasStoredValues() && !Version3Logins::present())
         return CredentialError::NoKeySet;
     m_dataKey = DataKey::generate();
     *generated = true;
@@ -271,7 +144,7 @@ int CredentialStore::saveLogins(const QString &gameName)
     QSettings settings;
     if (generated) {
         // A key made here could only be kept unprotected, which the flag says it is not.
-        if (hasPrimaryPassword()) {
+        if (PrimaryPassword::isSet()) {
             m_dataKey = DataKey();
             qWarning("Saved logins: a primary password is set but no key is wrapped by it; nothing is saved.");
             return CredentialError::NoKeySet;
@@ -285,27 +158,36 @@ int CredentialStore::saveLogins(const QString &gameName)
     return 0;
 }
 
-int CredentialStore::migrateToVersion4(const DataKey &key, const QString *wrappedKey)
+int CredentialStore::resealUnder(const DataKey &key, const std::function<int(QSettings &)> &placeKey)
 {
-    if (key.isNull())
+    QSettings settings;
+    const SettingsSnapshot before(settings);
+    if (const int error = placeKey(settings))
+        return error;
+    writeValues(settings, currentGameName(), key);
+    if (!before.commit(settings))
         return CredentialError::NoKeySet;
-    {
-        QSettings settings;
-        const SettingsSnapshot before(settings);
-        if (wrappedKey) {
-            DataKeyVault::placeWrapped(*wrappedKey, settings);
-            writeFlag(settings, EarlierLauncherNoteGroup, EarlierLauncherNoteKey, QStringLiteral("due"));
-        } else if (DataKeyVault::placeUnprotected(m_owner(), key, settings) != DataKeyVault::Placement::Placed) {
-            return SystemStoreUnavailable;
-        }
-        writeValues(settings, currentGameName(), key);
-        if (!before.commit(settings))
-            return CredentialError::NoKeySet;
-        m_dataKey = key;
+    m_dataKey = key;
+    return 0;
+}
+
+int CredentialStore::openWith(const DataKey &key)
+{
+    const DataKey previous = m_dataKey;
+    m_dataKey = key;
+    if (loadLogins(true) != 0) {
+        m_dataKey = previous;
+        return CredentialError::UnknownVersion;
     }
-    qInfo("Saved logins were rewritten in the version 4 format.");
-    if (wrappedKey)
-        emit movedFromVersion3UnderPrimaryPassword();
+    return 0;
+}
+
+int CredentialStore::unprotectedKey(DataKey *key)
+{
+    bool generated = false;
+    if (const int error = obtainDataKey(&generated))
+        return error;
+    *key = m_dataKey;
     return 0;
 }
 
@@ -393,8 +275,8 @@ void CredentialStore::clearAllLogins()
 void CredentialStore::resetSavedLogins()
 {
     clearAllLogins();
-    setHasPrimaryPassword(false);
-    m_unlocked = false;
+    PrimaryPassword::setIsSet(false);
+    m_primaryPassword.setUnlocked(false);
 }
 
 int CredentialStore::storedLoginCount() const
@@ -489,245 +371,9 @@ int CredentialStore::updateLogin(const QString &gameName, const QString &userNam
     return error;
 }
 
-int CredentialStore::run(Prepare prepare, Finish finish, const QString &password)
-{
-    Derivation job;
-    const int early = (this->*prepare)(password, &job);
-    if (early >= 0)
-        return unlockedBy(early);
-    job.run();
-    return unlockedBy((this->*finish)(job));
-}
-
-int CredentialStore::unlockedBy(int result)
-{
-    // The primary password is known now: it opened the stored key, or it has just been set.
-    if (result == 0)
-        m_unlocked = true;
-    return result;
-}
-
-void CredentialStore::runAsync(Prepare prepare, Finish finish, const QString &password, QObject *context,
-                               const Completion &done)
-{
-    auto job = std::make_shared<Derivation>();
-    const int early = (this->*prepare)(password, job.get());
-    if (early >= 0) {
-        done(unlockedBy(early));
-        return;
-    }
-    const QPointer<QObject> guard(context);
-    QThread *worker = QThread::create([job] { job->run(); });
-    m_workers.append(worker);
-    connect(worker, &QThread::finished, this, [this, worker, job, finish, guard, done] {
-        m_workers.removeOne(worker);
-        worker->deleteLater();
-        if (job->handled)
-            return;
-        job->handled = true;
-        const int result = unlockedBy((this->*finish)(*job));
-        if (guard)
-            done(result);
-    });
-    worker->start();
-    // A derivation this short (a cheap stored cost) needs neither a busy indicator nor a turn of
-    // the event loop.
-    constexpr unsigned long QuietWaitMs = 40;
-    if (worker->wait(QuietWaitMs)) {
-        job->handled = true;
-        done(unlockedBy((this->*finish)(*job)));
-    }
-}
-
-int CredentialStore::verifyPrimaryPassword(const QString &password)
-{
-    return run(&CredentialStore::prepareVerify, &CredentialStore::finishVerify, password);
-}
-
-void CredentialStore::verifyPrimaryPasswordAsync(const QString &password, QObject *context, const Completion &done)
-{
-    runAsync(&CredentialStore::prepareVerify, &CredentialStore::finishVerify, password, context, done);
-}
-
-int CredentialStore::setPrimaryPassword(const QString &password)
-{
-    return run(&CredentialStore::prepareSet, &CredentialStore::finishSet, password);
-}
-
-void CredentialStore::setPrimaryPasswordAsync(const QString &password, QObject *context, const Completion &done)
-{
-    runAsync(&CredentialStore::prepareSet, &CredentialStore::finishSet, password, context, done);
-}
-
-int CredentialStore::prepareVerify(const QString &password, Derivation *job)
-{
-    job->password = password;
-    switch (DataKeyVault::location()) {
-    case DataKeyVault::Location::Primary:
-        job->wrapped = DataKeyVault::wrappedText();
-        // Refused before Argon2id runs: no password opens it, and a damaged cost must not cost.
-        if (!WrappedDataKey::isReadable(job->wrapped))
-            return CredentialError::UnknownVersion;
-        job->unwrap = true;
-        return -1;
-    case DataKeyVault::Location::None:
-        break;
-    default:
-        // Kept without a primary password although the flag says there is one.
-        return CredentialError::UnknownVersion;
-    }
-
-    // Version 3: the verifier under the password's own key. One that cannot be read is never
-    // taken for a right password.
-    const int verified = m_keys.checkVerifier(password);
-    if (verified == CredentialError::IntegrityFailed)
-        return verified;
-    if (verified != 0)
-        return CredentialError::UnknownVersion;
-    // Right: the logins move to version 4 under a new key that this password wraps.
-    job->fromVersion3 = true;
-    job->key = DataKey::generate();
-    job->cost = DataKeyVault::wrapCost();
-    if (job->key.isNull())
-        return CredentialError::NoKeySet;
-    return -1;
-}
-
-int CredentialStore::finishVerify(Derivation &job)
-{
-    if (job.fromVersion3)
-        return finishVerifyVersion3(job);
-    if (job.error != CredentialError::NoError)
-        return job.error;
-    // The key opened, so the password is right; logins it cannot read are damaged.
-    const DataKey previous = m_dataKey;
-    m_dataKey = job.key;
-    if (loadLogins(true) != 0) {
-        m_dataKey = previous;
-        return CredentialError::UnknownVersion;
-    }
-    return 0;
-}
-
-int CredentialStore::finishVerifyVersion3(Derivation &job)
-{
-    if (job.error != CredentialError::NoError)
-        return CredentialError::NoKeySet;
-    const quint64 previousKey = m_keys.key();
-    m_keys.usePasswordKey(job.password);
-    int result = loadLogins(true);
-    if (result != 0)
-        result = CredentialError::UnknownVersion;
-    else
-        result = migrateToVersion4(job.key, &job.wrapped);
-    if (result != 0)
-        m_keys.setKey(previousKey);
-    return result;
-}
-
-int CredentialStore::prepareSet(const QString &password, Derivation *job)
-{
-    // Read every stored login under the key in use before anything is written.
-    if (const int synced = refreshFromStore())
-        return synced;
-    job->password = password;
-    job->key = DataKey::generate();
-    job->cost = DataKeyVault::wrapCost();
-    if (job->key.isNull())
-        return CredentialError::NoKeySet;
-    return -1;
-}
-
-int CredentialStore::finishSet(Derivation &job)
-{
-    if (job.error != CredentialError::NoError)
-        return CredentialError::NoKeySet;
-    // Logins may have been saved while Argon2id ran.
-    if (const int synced = refreshFromStore())
-        return synced;
-    const bool wasInKeyring = DataKeyVault::location() == DataKeyVault::Location::Keyring;
-    {
-        QSettings settings;
-        const SettingsSnapshot before(settings);
-        DataKeyVault::placeWrapped(job.wrapped, settings);
-        writeValues(settings, currentGameName(), job.key);
-        writeFlag(settings, PrimaryPasswordGroup, PrimaryPasswordKey, true);
-        if (!before.commit(settings))
-            return CredentialError::NoKeySet;
-    }
-    m_dataKey = job.key;
-    if (wasInKeyring)
-        DataKeyVault::forgetKeyringEntry(m_owner());
-    return 0;
-}
-
-int CredentialStore::restoreDefaultKey()
-{
-    return moveKeyUnprotected(false);
-}
-
-int CredentialStore::removePrimaryPassword()
-{
-    // The flag follows the key: if the logins cannot be sealed again, the primary password stays.
-    return moveKeyUnprotected(true);
-}
-
-int CredentialStore::moveKeyUnprotected(bool clearPrimaryPasswordFlag)
-{
-    // Never an unprotected key while the flag says that a primary password guards it.
-    if (!clearPrimaryPasswordFlag && hasPrimaryPassword())
-        return CredentialError::NoKeySet;
-    if (const int synced = refreshFromStore())
-        return synced;
-    const DataKeyVault::Location from = DataKeyVault::location();
-    // Already unprotected: the same key stays where it is. Otherwise a new one, so that a copy of
-    // the file from under the primary password opens nothing saved from now on.
-    DataKey key;
-    if (from == DataKeyVault::Location::Keyring || from == DataKeyVault::Location::Settings) {
-        bool generated = false;
-        if (const int error = obtainDataKey(&generated))
-            return error;
-        key = m_dataKey;
-    } else {
-        key = DataKey::generate();
-        if (key.isNull())
-            return CredentialError::NoKeySet;
-    }
-    {
-        QSettings settings;
-        const SettingsSnapshot before(settings);
-        if (DataKeyVault::placeUnprotected(m_owner(), key, settings) != DataKeyVault::Placement::Placed)
-            return SystemStoreUnavailable;
-        writeValues(settings, currentGameName(), key);
-        if (clearPrimaryPasswordFlag)
-            writeFlag(settings, PrimaryPasswordGroup, PrimaryPasswordKey, false);
-        if (!before.commit(settings)) {
-            if (from == DataKeyVault::Location::Primary || from == DataKeyVault::Location::None)
-                DataKeyVault::forgetKeyringEntry(m_owner());
-            return CredentialError::NoKeySet;
-        }
-    }
-    m_dataKey = key;
-    m_keys.useDefaultKey();
-    return 0;
-}
-
-bool CredentialStore::earlierLauncherNoteDue() const
-{
-    QSettings settings;
-    settings.beginGroup(EarlierLauncherNoteGroup);
-    return settings.value(EarlierLauncherNoteKey).toString() == QLatin1String("due");
-}
-
-void CredentialStore::setEarlierLauncherNoteShown()
-{
-    QSettings settings;
-    writeFlag(settings, EarlierLauncherNoteGroup, EarlierLauncherNoteKey, QStringLiteral("shown"));
-}
-
 bool CredentialStore::unprotectedKeyNoteDue() const
 {
-    if (hasPrimaryPassword() || DataKeyVault::location() != DataKeyVault::Location::Settings || storedLoginCount() == 0)
+    if (PrimaryPassword::isSet() || DataKeyVault::location() != DataKeyVault::Location::Settings || storedLoginCount() == 0)
         return false;
     QSettings settings;
     settings.beginGroup(UnprotectedKeyNoteGroup);
@@ -737,21 +383,7 @@ bool CredentialStore::unprotectedKeyNoteDue() const
 void CredentialStore::setUnprotectedKeyNoteShown()
 {
     QSettings settings;
-    writeFlag(settings, UnprotectedKeyNoteGroup, UnprotectedKeyNoteKey, QStringLiteral("shown"));
-}
-
-bool CredentialStore::hasPrimaryPassword() const
-{
-    QSettings settings;
-    settings.beginGroup(PrimaryPasswordGroup);
-    return settings.value(PrimaryPasswordKey, false).toBool();
-}
-
-void CredentialStore::setHasPrimaryPassword(bool value)
-{
-    QSettings settings;
-    settings.beginGroup(PrimaryPasswordGroup);
-    settings.setValue(PrimaryPasswordKey, value);
+    SettingsSnapshot::writeValue(settings, UnprotectedKeyNoteGroup, UnprotectedKeyNoteKey, QStringLiteral("shown"));
 }
 
 bool CredentialStore::rememberCredentials() const

@@ -113,12 +113,12 @@ int LoginSession::updatePendingLogin(const QString &gameName)
 
 LoginSession::Access LoginSession::access(bool skipFirstUsePrompt) const
 {
-    if (m_store->hasPrimaryPassword())
-        return m_store->isUnlocked() ? Access::Granted : Access::AskPrimaryPassword;
+    if (m_store->primaryPassword().isSet())
+        return m_store->primaryPassword().isUnlocked() ? Access::Granted : Access::AskPrimaryPassword;
     return skipFirstUsePrompt ? Access::Granted : Access::OfferPrimaryPassword;
 }
 
 LoginSession::Access LoginSession::passwordShowingAccess() const
 {
-    return m_store->hasPrimaryPassword() ? Access::AskPrimaryPassword : Access::Granted;
+    return m_store->primaryPassword().isSet() ? Access::AskPrimaryPassword : Access::Granted;
 }

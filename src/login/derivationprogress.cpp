@@ -70,13 +70,13 @@ void DerivationProgress::setBusy(bool busy, const QString &workingText)
 int DerivationProgress::verifyPrimaryPassword(CredentialStore *store, const QString &password)
 {
     return run(interfaceText(TextId::CheckingPrimaryPassword), [store, password](QObject *context, const Done &done) {
-        store->verifyPrimaryPasswordAsync(password, context, done);
+        store->primaryPassword().verifyAsync(password, context, done);
     });
 }
 
 int DerivationProgress::setPrimaryPassword(CredentialStore *store, const QString &password)
 {
     return run(interfaceText(TextId::ProtectingSavedLogins), [store, password](QObject *context, const Done &done) {
-        store->setPrimaryPasswordAsync(password, context, done);
+        store->primaryPassword().setAsync(password, context, done);
     });
 }

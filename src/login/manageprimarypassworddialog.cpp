@@ -124,7 +124,7 @@ void ManagePrimaryPasswordDialog::removeClicked()
 
 void ManagePrimaryPasswordDialog::removePrimaryPassword()
 {
-    const int result = m_store->removePrimaryPassword();
+    const int result = m_store->primaryPassword().remove();
     if (result == 0) {
         close();
         BriefNotice::show(parentWidget(), interfaceText(TextId::PrimaryPasswordRemovedNotice));

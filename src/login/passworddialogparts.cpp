@@ -70,13 +70,13 @@ void finishDialog(QDialog *dialog, const QString &title, QVBoxLayout *layout, De
 
 QString unlockFailureText(int result)
 {
-    const CredentialStore::UnlockError error = CredentialStore::unlockError(result);
+    const PrimaryPassword::UnlockError error = PrimaryPassword::unlockError(result);
     qInfo().noquote() << "Saved logins: the primary password did not open them:"
-                      << CredentialStore::unlockErrorString(error);
+                      << PrimaryPassword::unlockErrorString(error);
     switch (error) {
-    case CredentialStore::UnlockError::WrongPassword:
+    case PrimaryPassword::UnlockError::WrongPassword:
         return interfaceText(TextId::IncorrectPrimaryPassword);
-    case CredentialStore::UnlockError::Damaged:
+    case PrimaryPassword::UnlockError::Damaged:
         // Not "incorrect": that would send the player to the reset, which deletes every login.
         return interfaceText(TextId::SavedLoginsDamaged);
     default:

@@ -48,7 +48,7 @@ PasswordManager::PasswordManager()
 {
     m_session.setInternalPageRule(isInternalGamePage);
     // Queued: the move happens while the enter dialog is still busy with the password.
-    connect(&m_store, &CredentialStore::movedFromVersion3UnderPrimaryPassword, this,
+    connect(&m_store.primaryPassword(), &PrimaryPassword::movedFromVersion3, this,
             &PasswordManager::showEarlierLauncherNote, Qt::QueuedConnection);
 }
 
@@ -141,13 +141,13 @@ int PasswordManager::saveWithRetry(int (LoginSession::*save)(const QString &), c
 
 void PasswordManager::showEarlierLauncherNote()
 {
-    if (!widgetsAllowed() || !m_store.earlierLauncherNoteDue())
+    if (!widgetsAllowed() || !m_store.version3().earlierLauncherNoteDue())
         return;
     if (QApplication::activeModalWidget()) {
         QTimer::singleShot(200, this, &PasswordManager::showEarlierLauncherNote);
         return;
     }
-    m_store.setEarlierLauncherNoteShown();
+    m_store.version3().setEarlierLauncherNoteShown();
     if (CredentialMessages::askChangeAfterEarlierLaunchers(m_window)) {
         if (PrimaryPasswordDialogs *dialogs = primaryPasswordDialogs())
             dialogs->showManage();
@@ -277,7 +277,7 @@ void PasswordManager::requestAccess(const Action &onGranted, const Action &onCan
 void PasswordManager::showPasswordWindow()
 {
     hideLoginMenu();
-    if (m_store.isUnlocked())
+    if (m_store.primaryPassword().isUnlocked())
         openPasswordWindow();
     else
         requestAccess([this] { openPasswordWindow(); }, Action(), true);
@@ -301,7 +301,7 @@ void PasswordManager::showPrimaryPasswordSettings()
     PrimaryPasswordDialogs *dialogs = primaryPasswordDialogs();
     if (!dialogs)
         return;
-    if (m_store.hasPrimaryPassword())
+    if (m_store.primaryPassword().isSet())
         dialogs->showManage();
     else
         dialogs->showSet([] {}, Action());
@@ -362,7 +362,7 @@ void PasswordManager::chooseUserName(const QString &userName)
         const Login pair = loginFor(currentGameName(), userName);
         fillLoginForm(pair.userName, pair.password);
     };
-    if (m_store.hasPrimaryPassword() && !m_store.isUnlocked()) {
+    if (m_store.primaryPassword().isSet() && !m_store.primaryPassword().isUnlocked()) {
         // The enter dialog's Cancel only closes it, so a cancelled prompt fills nothing.
         if (PrimaryPasswordDialogs *dialogs = primaryPasswordDialogs())
             dialogs->askPrimaryPassword(fill, fill);

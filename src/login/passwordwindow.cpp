@@ -179,7 +179,7 @@ void PasswordWindow::hidePrimaryPasswordHint()
 void PasswordWindow::showEvent(QShowEvent *event)
 {
     refreshRows();
-    const bool hasPrimary = m_store->hasPrimaryPassword();
+    const bool hasPrimary = m_store->primaryPassword().isSet();
     infoLabel->setVisible(!hasPrimary);
     setPrimaryButton->setVisible(!hasPrimary);
     closeButton->setFocus(Qt::OtherFocusReason);

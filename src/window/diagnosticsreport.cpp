@@ -125,14 +125,14 @@ QString DiagnosticsReport::savedLoginLines() const
     const int version = CredentialStore::storedFormatVersion();
     QString key;
     if (version == 3)
-        key = store->hasPrimaryPassword() ? QStringLiteral("derived from the primary password (earlier format)")
+        key = store->primaryPassword().isSet() ? QStringLiteral("derived from the primary password (earlier format)")
                                           : QStringLiteral("built-in key of earlier launchers");
     else
         key = keyPlace(CredentialStore::keyLocation());
     return QStringLiteral("Saved logins: %1, stored format version %2, primary password %3, key: %4\n")
         .arg(store->storedLoginCount())
         .arg(version == 0 ? QStringLiteral("none") : QString::number(version))
-        .arg(store->hasPrimaryPassword() ? QStringLiteral("set") : QStringLiteral("not set"), key);
+        .arg(store->primaryPassword().isSet() ? QStringLiteral("set") : QStringLiteral("not set"), key);
 }
 
 QString DiagnosticsReport::usageStatisticsLine() const

@@ -61,8 +61,8 @@ static void saveUnderPrimaryPassword(PasswordManager &store, const QString &prim
 {
     for (const Login &login : kLogins)
         QCOMPARE(store.store()->addLogin(login.userName, login.password), 0);
-    QCOMPARE(store.store()->setPrimaryPassword(primaryPassword), 0);
-    store.store()->setHasPrimaryPassword(true);
+    QCOMPARE(store.store()->primaryPassword().set(primaryPassword), 0);
+    store.store()->primaryPassword().setIsSet(true);
 }
 
 void TestCredentialMigration::initTestCase()
@@ -135,11 +135,11 @@ void TestCredentialMigration::version3SettingsMigrate()
     {
         PasswordManager first;
         CredentialStore *store = first.store();
-        QCOMPARE(store->hasPrimaryPassword(), !primaryPassword.isEmpty());
+        QCOMPARE(store->primaryPassword().isSet(), !primaryPassword.isEmpty());
         if (primaryPassword.isEmpty())
             QCOMPARE(store->loadLogins(true), 0);
         else
-            QCOMPARE(store->verifyPrimaryPassword(primaryPassword), 0);
+            QCOMPARE(store->primaryPassword().verify(primaryPassword), 0);
         QCOMPARE(store->logins(), kLogins);
     }
 
@@ -164,7 +164,7 @@ void TestCredentialMigration::version3SettingsMigrate()
     if (primaryPassword.isEmpty())
         QCOMPARE(second.store()->loadLogins(true), 0);
     else
-        QCOMPARE(second.store()->verifyPrimaryPassword(primaryPassword), 0);
+        QCOMPARE(second.store()->primaryPassword().verify(primaryPassword), 0);
     QCOMPARE(second.store()->logins(), kLogins);
     QCOMPARE(m_settings->rawContents(), migrated);
 }
@@ -174,7 +174,7 @@ void TestCredentialMigration::wrongPrimaryPasswordLeavesVersion3Alone()
     writeVersion3Settings(QStringLiteral("Correct Horse 7"));
     const QByteArray before = m_settings->rawContents();
     PasswordManager store;
-    QCOMPARE(store.store()->verifyPrimaryPassword(QStringLiteral("correct horse 7")), int(CredentialCipher::IntegrityFailed));
+    QCOMPARE(store.store()->primaryPassword().verify(QStringLiteral("correct horse 7")), int(CredentialCipher::IntegrityFailed));
     QCOMPARE(store.store()->addLogin(QStringLiteral("dave"), QStringLiteral("pw-dave")), int(CredentialCipher::IntegrityFailed));
     QCOMPARE(m_settings->rawContents(), before);
 }
@@ -191,16 +191,16 @@ void TestCredentialMigration::changingPrimaryPasswordSealsUnderNewKey()
         QCOMPARE(SystemKeyring(QStringLiteral("Veltrix GmbH"), GameName).load(&key), SystemKeyring::NotFound);
     }
 
-    QCOMPARE(store.store()->verifyPrimaryPassword(QStringLiteral("first")), 0);
-    QCOMPARE(store.store()->setPrimaryPassword(QStringLiteral("second")), 0);
+    QCOMPARE(store.store()->primaryPassword().verify(QStringLiteral("first")), 0);
+    QCOMPARE(store.store()->primaryPassword().set(QStringLiteral("second")), 0);
     // Every value sealed again, under a new key that only the new password opens.
     const QStringList resealed = storedValues();
     for (int i = 0; i < values.size(); ++i)
         QVERIFY(resealed.at(i) != values.at(i));
     QCOMPARE(storedLoginsUnder(QStringLiteral("second")), kLogins);
     PasswordManager later;
-    QCOMPARE(later.store()->verifyPrimaryPassword(QStringLiteral("first")), int(CredentialCipher::IntegrityFailed));
-    QCOMPARE(later.store()->verifyPrimaryPassword(QStringLiteral("second")), 0);
+    QCOMPARE(later.store()->primaryPassword().verify(QStringLiteral("first")), int(CredentialCipher::IntegrityFailed));
+    QCOMPARE(later.store()->primaryPassword().verify(QStringLiteral("second")), 0);
     QCOMPARE(later.store()->logins(), kLogins);
 }
 
@@ -210,8 +210,8 @@ void TestCredentialMigration::removingPrimaryPasswordMovesTheKey()
     saveUnderPrimaryPassword(store, QStringLiteral("first"));
     const QStringList values = storedValues();
 
-    QCOMPARE(store.store()->removePrimaryPassword(), 0);
-    QVERIFY(!store.store()->hasPrimaryPassword());
+    QCOMPARE(store.store()->primaryPassword().remove(), 0);
+    QVERIFY(!store.store()->primaryPassword().isSet());
     const QStringList resealed = storedValues();
     for (int i = 0; i < values.size(); ++i)
         QVERIFY(resealed.at(i) != values.at(i));
@@ -243,19 +243,19 @@ void TestCredentialMigration::oldCopyOpensNothingSavedLater()
     for (const Login &login : kLogins)
         QCOMPARE(credentials->addLogin(login.userName, login.password), 0);
     if (!before.isEmpty()) {
-        QCOMPARE(credentials->setPrimaryPassword(before), 0);
-        QVERIFY(credentials->hasPrimaryPassword());
-        QCOMPARE(credentials->verifyPrimaryPassword(before), 0);
+        QCOMPARE(credentials->primaryPassword().set(before), 0);
+        QVERIFY(credentials->primaryPassword().isSet());
+        QCOMPARE(credentials->primaryPassword().verify(before), 0);
     }
     const DataKey oldKey = currentDataKey(before);
     QVERIFY(!oldKey.isNull());
     QCOMPARE(readStoredLogins(oldKey, 0), kLogins);
 
     if (after.isEmpty())
-        QCOMPARE(credentials->removePrimaryPassword(), 0);
+        QCOMPARE(credentials->primaryPassword().remove(), 0);
     else
-        QCOMPARE(credentials->setPrimaryPassword(after), 0);
-    QCOMPARE(credentials->hasPrimaryPassword(), !after.isEmpty());
+        QCOMPARE(credentials->primaryPassword().set(after), 0);
+    QCOMPARE(credentials->primaryPassword().isSet(), !after.isEmpty());
     QCOMPARE(credentials->addLogin(dave.userName, dave.password), 0);
 
     const QList<Login> expected = kLogins + QList<Login>{dave};
@@ -279,7 +279,7 @@ void TestCredentialMigration::oldCopyOpensNothingSavedLater()
     if (after.isEmpty())
         QCOMPARE(later.store()->loadLogins(true), 0);
     else
-        QCOMPARE(later.store()->verifyPrimaryPassword(after), 0);
+        QCOMPARE(later.store()->primaryPassword().verify(after), 0);
     QCOMPARE(later.store()->logins(), expected);
 }
 
@@ -311,14 +311,14 @@ void TestCredentialMigration::flagWithoutVerifierRefusesEveryPassword()
     PasswordManager store;
     CredentialStore *credentials = store.store();
     for (const QString &candidate : {QString(), QStringLiteral("anything"), QStringLiteral("Correct Horse 7")}) {
-        const int result = credentials->verifyPrimaryPassword(candidate);
+        const int result = credentials->primaryPassword().verify(candidate);
         QCOMPARE(result, int(CredentialCipher::UnknownVersion));
-        QCOMPARE(CredentialStore::unlockError(result), CredentialStore::UnlockError::Damaged);
+        QCOMPARE(PrimaryPassword::unlockError(result), PrimaryPassword::UnlockError::Damaged);
     }
-    QVERIFY(!credentials->isUnlocked());
+    QVERIFY(!credentials->primaryPassword().isUnlocked());
 
     // Even a store that took itself for unlocked never writes a key in the clear.
-    credentials->setUnlocked(true);
+    credentials->primaryPassword().setUnlocked(true);
     QVERIFY(credentials->storeLogin(GameName, QStringLiteral("dave"), QStringLiteral("pw-dave")) != 0);
     QVERIFY(credentials->addLogin(QStringLiteral("erin"), QStringLiteral("pw-erin")) != 0);
     const QByteArray raw = m_settings->rawContents();
@@ -372,13 +372,13 @@ void TestCredentialMigration::earlierLauncherNoteOnce()
         if (primaryPassword.isEmpty()) {
             QTest::qWait(1200);
             QVERIFY(!note->answered());
-            QVERIFY(!store.store()->earlierLauncherNoteDue());
+            QVERIFY(!store.store()->version3().earlierLauncherNoteDue());
             return;
         }
         QTRY_VERIFY(note->answered());
         QCOMPARE(note->seenTitle(), noteTitle);
         QCOMPARE(note->seenText(), interfaceText(TextId::EarlierLaunchersNote));
-        QVERIFY(!store.store()->earlierLauncherNoteDue());
+        QVERIFY(!store.store()->version3().earlierLauncherNoteDue());
         // "Change Primary Password" opens the dialog that changes it.
         QDialog *manage = store.primaryPasswordDialogs()->managePasswordDialog();
         QTRY_VERIFY(manage->isVisible());
@@ -395,7 +395,7 @@ void TestCredentialMigration::earlierLauncherNoteOnce()
     });
     later.requestAccess([] {}, [] {}, false);
     QVERIFY(enter.answered());
-    QVERIFY(later.store()->isUnlocked());
+    QVERIFY(later.store()->primaryPassword().isUnlocked());
     QTest::qWait(1200);
     QVERIFY(!none->answered());
 }

@@ -120,22 +120,22 @@ void TestKeyringFallback::removingPrimaryPasswordWaitsForTheStore()
 {
     PasswordManager store;
     CredentialStore *credentials = store.store();
-    QCOMPARE(credentials->setPrimaryPassword(QStringLiteral("primary")), 0);
-    QCOMPARE(credentials->verifyPrimaryPassword(QStringLiteral("primary")), 0);
+    QCOMPARE(credentials->primaryPassword().set(QStringLiteral("primary")), 0);
+    QCOMPARE(credentials->primaryPassword().verify(QStringLiteral("primary")), 0);
     QCOMPARE(credentials->addLogin(kAlice.userName, kAlice.password), 0);
     const QByteArray before = m_settings->rawContents();
 
-    const int result = credentials->removePrimaryPassword();
+    const int result = credentials->primaryPassword().remove();
     if (silent()) {
         // The wrapped key stays, and with it the primary password.
         QCOMPARE(result, CredentialStore::SystemStoreUnavailable);
-        QVERIFY(credentials->hasPrimaryPassword());
+        QVERIFY(credentials->primaryPassword().isSet());
         QCOMPARE(m_settings->rawContents(), before);
         QCOMPARE(storedLoginsUnder(QStringLiteral("primary")), QList<Login>{kAlice});
         return;
     }
     QCOMPARE(result, 0);
-    QVERIFY(!credentials->hasPrimaryPassword());
+    QVERIFY(!credentials->primaryPassword().isSet());
     QCOMPARE(location(), expectedLocation());
     PasswordManager later;
     QCOMPARE(later.store()->loadLogins(true), 0);

@@ -260,8 +260,8 @@ void TestLoginSession::access()
     QFETCH(int, access);
 
     CredentialStore store(owner);
-    store.setHasPrimaryPassword(hasPrimaryPassword);
-    store.setUnlocked(unlocked);
+    store.primaryPassword().setIsSet(hasPrimaryPassword);
+    store.primaryPassword().setUnlocked(unlocked);
     LoginSession session(&store);
     QCOMPARE(int(session.access(skipFirstUsePrompt)), access);
 }
@@ -285,8 +285,8 @@ void TestLoginSession::passwordShowingAccess()
     QFETCH(int, access);
 
     CredentialStore store(owner);
-    store.setHasPrimaryPassword(hasPrimaryPassword);
-    store.setUnlocked(unlocked);
+    store.primaryPassword().setIsSet(hasPrimaryPassword);
+    store.primaryPassword().setUnlocked(unlocked);
     LoginSession session(&store);
     QCOMPARE(int(session.passwordShowingAccess()), access);
 }
@@ -342,7 +342,7 @@ void TestLoginSession::unprotectedKeyNoteOnceSomethingIsSaved()
     QSettings().remove(CredentialSettings::UnprotectedKeyNoteGroup);
     QVERIFY(later.unprotectedKeyNoteDue());
     DataKeyVault::setWrapCost(WrappedDataKey::minimumCost());
-    QCOMPARE(later.setPrimaryPassword(QStringLiteral("primary")), 0);
+    QCOMPARE(later.primaryPassword().set(QStringLiteral("primary")), 0);
     QVERIFY(!later.unprotectedKeyNoteDue());
 }
 

@@ -366,8 +366,8 @@ void TestLoginFlow::blurFillsThePassword()
 void TestLoginFlow::blurAsksForThePrimaryPasswordOnceThenFills()
 {
     saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
-    QCOMPARE(m_credentials->store()->setPrimaryPassword(QStringLiteral("right")), 0);
-    m_credentials->store()->setUnlocked(false);  // as on the next start
+    QCOMPARE(m_credentials->store()->primaryPassword().set(QStringLiteral("right")), 0);
+    m_credentials->store()->primaryPassword().setUnlocked(false);  // as on the next start
     QVERIFY(load(QStringLiteral("/")));
 
     int asked = 0;
@@ -381,7 +381,7 @@ void TestLoginFlow::blurAsksForThePrimaryPasswordOnceThenFills()
     QCOMPARE(fieldValue(QStringLiteral("vxgcl_login_form_username")), QStringLiteral("captain"));
     QTest::qWait(300);
     QCOMPARE(asked, 1);
-    QVERIFY(m_credentials->store()->isUnlocked());
+    QVERIFY(m_credentials->store()->primaryPassword().isUnlocked());
 }
 
 void TestLoginFlow::keysInTheOpenList_data()
@@ -547,8 +547,8 @@ void TestLoginFlow::noFillOnLoadWithTwoSavedLogins()
 void TestLoginFlow::fillOnLoadAsksForALockedPrimaryPassword()
 {
     saveLogin(QStringLiteral("captain"), QStringLiteral("s3cret"));
-    QCOMPARE(m_credentials->store()->setPrimaryPassword(QStringLiteral("right")), 0);
-    m_credentials->store()->setUnlocked(false);  // as on the next start
+    QCOMPARE(m_credentials->store()->primaryPassword().set(QStringLiteral("right")), 0);
+    m_credentials->store()->primaryPassword().setUnlocked(false);  // as on the next start
     int asked = 0;
     ModalAnswerer answer([&asked](QWidget *dialog) {
         ++asked;
@@ -565,7 +565,7 @@ void TestLoginFlow::fillOnLoadAsksForALockedPrimaryPassword()
     PageInput::click(view(), PageInput::elementCenter(page(), QStringLiteral("#vxgcl_login_form_password")));
     QTRY_COMPARE_WITH_TIMEOUT(fieldValue(QStringLiteral("vxgcl_login_form_password")), QStringLiteral("s3cret"), 15000);
     QCOMPARE(asked, 1);
-    QVERIFY(m_credentials->store()->isUnlocked());
+    QVERIFY(m_credentials->store()->primaryPassword().isUnlocked());
     QCOMPARE(seenPasswords(), (QStringList{QString(), QStringLiteral("s3cret")}));
     // Filled, not submitted: the page stays until the player logs in.
     QTest::qWait(300);

@@ -75,7 +75,7 @@ void TestPasswordManager::noSavedData()
     PasswordManager store;
     QCOMPARE(store.store()->loadLogins(true), 0);
     QVERIFY(store.store()->logins().isEmpty());
-    QVERIFY(!store.store()->hasPrimaryPassword());
+    QVERIFY(!store.store()->primaryPassword().isSet());
     QVERIFY(store.store()->rememberCredentials());
 }
 
@@ -84,7 +84,7 @@ void TestPasswordManager::savedSettingsLayout()
     PasswordManager store;
     QCOMPARE(store.store()->addLogin(QStringLiteral("alice"), QStringLiteral("Sup3rSecretA")), 0);
     QCOMPARE(store.store()->addLogin(QStringLiteral("bob"), QStringLiteral("Sup3rSecretB")), 0);
-    store.store()->setHasPrimaryPassword(false);
+    store.store()->primaryPassword().setIsSet(false);
     store.store()->setRememberCredentials(false);
 
     const QByteArray raw = m_settings->rawContents();
@@ -123,8 +123,8 @@ void saveLogins(const QList<Login> &logins, const QString &primaryPassword = QSt
     for (const Login &pair : logins)
         QCOMPARE(writer.store()->addLogin(pair.userName, pair.password), 0);
     if (!primaryPassword.isEmpty()) {
-        QCOMPARE(writer.store()->setPrimaryPassword(primaryPassword), 0);
-        writer.store()->setHasPrimaryPassword(true);
+        QCOMPARE(writer.store()->primaryPassword().set(primaryPassword), 0);
+        writer.store()->primaryPassword().setIsSet(true);
     }
 }
 
@@ -140,9 +140,9 @@ int runRewrite(PasswordManager &store, const QString &operation)
     if (operation == QLatin1String("removeLogin"))
         return store.store()->removeLogin(QStringLiteral("bob"));
     if (operation == QLatin1String("setPrimaryPassword"))
-        return store.store()->setPrimaryPassword(QStringLiteral("new primary"));
+        return store.store()->primaryPassword().set(QStringLiteral("new primary"));
     if (operation == QLatin1String("restoreDefaultKey"))
-        return store.store()->restoreDefaultKey();
+        return store.store()->primaryPassword().restoreDefaultKey();
     return -1;
 }
 } // namespace
@@ -289,9 +289,9 @@ void TestPasswordManager::goldenSettingsAreRead()
                           QStringLiteral("AwUqE2zvwKpTKFLdFgBGFEJJ6N33lvo9yFjfFkx/Q/cMFpcuX2kt7hubnC6h"));
     }
     PasswordManager store;
-    QCOMPARE(store.store()->verifyPrimaryPassword(QStringLiteral("correct horse 7")),
+    QCOMPARE(store.store()->primaryPassword().verify(QStringLiteral("correct horse 7")),
              int(CredentialCipher::IntegrityFailed));
-    QCOMPARE(store.store()->verifyPrimaryPassword(QStringLiteral("Correct Horse 7")), 0);
+    QCOMPARE(store.store()->primaryPassword().verify(QStringLiteral("Correct Horse 7")), 0);
     QCOMPARE(store.store()->logins(), (QList<Login>{{QStringLiteral("alice"), QStringLiteral("hunter2")}}));
 }
 
@@ -300,20 +300,20 @@ void TestPasswordManager::primaryPasswordSurvivesRestart()
     {
         PasswordManager first;
         QCOMPARE(first.store()->addLogin(QStringLiteral("alice"), QStringLiteral("pw-alice")), 0);
-        QCOMPARE(first.store()->setPrimaryPassword(QStringLiteral("primary!")), 0);
-        first.store()->setHasPrimaryPassword(true);
+        QCOMPARE(first.store()->primaryPassword().set(QStringLiteral("primary!")), 0);
+        first.store()->primaryPassword().setIsSet(true);
     }
     QCOMPARE(storedLogins().value(0).password,
              QStringLiteral("<error %1>").arg(int(CredentialCipher::NoKeySet)));
 
     RecordingStore second;
-    QVERIFY(second.store()->hasPrimaryPassword());
-    QVERIFY(!second.store()->isUnlocked());
+    QVERIFY(second.store()->primaryPassword().isSet());
+    QVERIFY(!second.store()->primaryPassword().isUnlocked());
     QCOMPARE(second.store()->loadLogins(true), int(CredentialCipher::NoKeySet));
     // Saving anything before the primary password is entered is refused.
     QCOMPARE(second.store()->addLogin(QStringLiteral("mallory"), QStringLiteral("x")), int(CredentialCipher::NoKeySet));
-    QCOMPARE(second.store()->verifyPrimaryPassword(QStringLiteral("wrong")), int(CredentialCipher::IntegrityFailed));
-    QCOMPARE(second.store()->verifyPrimaryPassword(QStringLiteral("primary!")), 0);
+    QCOMPARE(second.store()->primaryPassword().verify(QStringLiteral("wrong")), int(CredentialCipher::IntegrityFailed));
+    QCOMPARE(second.store()->primaryPassword().verify(QStringLiteral("primary!")), 0);
     QCOMPARE(second.store()->logins(), (QList<Login>{{QStringLiteral("alice"), QStringLiteral("pw-alice")}}));
     QCOMPARE(second.store()->addLogin(QStringLiteral("bob"), QStringLiteral("pw-bob")), 0);
     QCOMPARE(storedLoginsUnder(QStringLiteral("primary!")),
@@ -340,8 +340,8 @@ void TestPasswordManager::credentialForReadsStoredLogins()
 
     PasswordManager store;  // a new run: the page asks before anything was loaded
     if (unlock) {
-        QCOMPARE(store.store()->verifyPrimaryPassword(primaryPassword), 0);
-        store.store()->setUnlocked(true);
+        QCOMPARE(store.store()->primaryPassword().verify(primaryPassword), 0);
+        store.store()->primaryPassword().setUnlocked(true);
     }
     const Login pair = store.loginFor(GameName, QStringLiteral("bob"));
     QCOMPARE(pair.userName, QStringLiteral("bob"));
@@ -381,8 +381,8 @@ void TestPasswordManager::accessTable()
     if (savedLogin)
         saveLogins(kSaved, hasPrimary ? QStringLiteral("primary") : QString());
     PasswordManager store;
-    store.store()->setHasPrimaryPassword(hasPrimary);
-    store.store()->setUnlocked(unlocked);
+    store.store()->primaryPassword().setIsSet(hasPrimary);
+    store.store()->primaryPassword().setUnlocked(unlocked);
 
     int grantedCount = 0;
     int cancelCount = 0;
@@ -566,7 +566,7 @@ void TestPasswordManager::unprotectedKeyIsToldOnce()
     QCOMPARE(note.seenText(), interfaceText(TextId::UnprotectedKeyNote));
     if (primarySet)
         QTRY_VERIFY(setDialog->answered());
-    QCOMPARE(store.store()->hasPrimaryPassword(), primarySet);
+    QCOMPARE(store.store()->primaryPassword().isSet(), primarySet);
     const QList<Login> saved{{QStringLiteral("carol"), QStringLiteral("pw-carol")},
                              {QStringLiteral("dave"), QStringLiteral("pw-dave")}};
     QCOMPARE(primarySet ? storedLoginsUnder(QStringLiteral("p")) : storedLogins(), saved);
@@ -574,9 +574,9 @@ void TestPasswordManager::unprotectedKeyIsToldOnce()
     // Told once: neither the next save nor a later start tells again.
     PasswordManager later;
     later.session()->setRememberCheckBoxSeen(true);
-    later.store()->setUnlocked(true);
+    later.store()->primaryPassword().setUnlocked(true);
     if (primarySet)
-        QCOMPARE(later.store()->verifyPrimaryPassword(QStringLiteral("p")), 0);
+        QCOMPARE(later.store()->primaryPassword().verify(QStringLiteral("p")), 0);
     ModalAnswerer none([](QWidget *d) { ModalAnswerer::rejectDialog(d); }, 1000);
     later.submitLogin(QStringLiteral("erin"), QStringLiteral("pw-erin"));
     later.pageAddressChanged(internalGamePage());
@@ -619,11 +619,11 @@ void TestPasswordManager::clearAllKeepsFlags()
 {
     saveLogins(kSaved);
     PasswordManager store;
-    store.store()->setHasPrimaryPassword(true);
+    store.store()->primaryPassword().setIsSet(true);
     store.store()->setRememberCredentials(false);
     store.store()->clearAllLogins();
     QVERIFY(store.store()->logins().isEmpty());
-    QVERIFY(store.store()->hasPrimaryPassword());
+    QVERIFY(store.store()->primaryPassword().isSet());
     QVERIFY(!store.store()->rememberCredentials());
     const QByteArray raw = m_settings->rawContents();
     QVERIFY(!raw.contains("47e55cef3e9bcfbc9e5a1a1913ac7f98"));
@@ -663,10 +663,10 @@ void TestPasswordManager::callsAfterWindowIsGoneDoNothing()
     store->showPasswordWindow();
     store->openPasswordWindow();
     store->showPrimaryPasswordSettings();
-    store->store()->setHasPrimaryPassword(true);
+    store->store()->primaryPassword().setIsSet(true);
     store->showPrimaryPasswordSettings();
     store->requestAccess([] {}, [] {}, false);
-    store->store()->setHasPrimaryPassword(false);
+    store->store()->primaryPassword().setIsSet(false);
     store->requestAccess([] {}, [] {}, false);
     store->fillLoginForm(QStringLiteral("alice"), QStringLiteral("pw-alice"));
     store->setPageRememberCheckBox(true);

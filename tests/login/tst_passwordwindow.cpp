@@ -248,7 +248,7 @@ void TestPasswordWindow::primaryPasswordHint()
     setButton->click();
     QVERIFY(set.answered());
     QVERIFY(!setButton->isVisible());
-    QVERIFY(m_store->store()->hasPrimaryPassword());
+    QVERIFY(m_store->store()->primaryPassword().isSet());
     window->close();
     m_store->openPasswordWindow();
     QVERIFY(!setButton->isVisible());
@@ -291,8 +291,8 @@ void TestPasswordWindow::loginMenuAsksPrimaryPasswordFirst()
         PasswordManager writer;
         for (const Login &pair : threeLogins())
             QCOMPARE(writer.store()->addLogin(pair.userName, pair.password), 0);
-        QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("primary")), 0);
-        writer.store()->setHasPrimaryPassword(true);
+        QCOMPARE(writer.store()->primaryPassword().set(QStringLiteral("primary")), 0);
+        writer.store()->primaryPassword().setIsSet(true);
     }
     LoginMenuWindow *menu = m_store->loginMenu();
     m_store->showLoginMenu(100, 200, 150);
@@ -313,7 +313,7 @@ void TestPasswordWindow::loginMenuAsksPrimaryPasswordFirst()
     QVERIFY(prompt.answered());
     QCOMPARE(prompt.seenTitle(), QStringLiteral("Password Required"));
     QCOMPARE(m_store->scripts, scripts);
-    QCOMPARE(m_store->store()->isUnlocked(), !typed.isEmpty());
+    QCOMPARE(m_store->store()->primaryPassword().isUnlocked(), !typed.isEmpty());
 }
 
 void TestPasswordWindow::namesShownExactly()
@@ -502,7 +502,7 @@ void TestPasswordWindow::passwordShownOnRequest()
     for (const Login &pair : threeLogins())
         QCOMPARE(m_store->store()->addLogin(pair.userName, pair.password), 0);
     if (primary)
-        QCOMPARE(m_store->store()->setPrimaryPassword(QStringLiteral("right")), 0);
+        QCOMPARE(m_store->store()->primaryPassword().set(QStringLiteral("right")), 0);
     // Entered already to open the window: showing a password asks for it again all the same.
     m_store->openPasswordWindow();
     PasswordWindow *window = m_store->passwordWindow();

@@ -112,8 +112,8 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
         QCOMPARE(answer.seenTitle(), QStringLiteral("Set Primary Password"));
         QCOMPARE(errors, (QStringList{QStringLiteral("Primary Passwords entered do not match"),
                                       QStringLiteral("No Primary Password entered")}));
-        QVERIFY(store.store()->hasPrimaryPassword());
-        QVERIFY(store.store()->isUnlocked());
+        QVERIFY(store.store()->primaryPassword().isSet());
+        QVERIFY(store.store()->primaryPassword().isUnlocked());
         QVERIFY(!store.primaryPasswordDialogs()->setPasswordDialog()->isVisible());
         QCOMPARE(funnelSteps(*m_funnel), (QStringList{kOptout, kSelected}));
         QCOMPARE(storedLoginsUnder(QStringLiteral("primary-1")), QList<Login>{kAlice});
@@ -135,7 +135,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     QCOMPARE(enter.seenTitle(), QStringLiteral("Password Required"));
     QCOMPARE(enterError, QStringLiteral("Incorrect Primary Password entered"));
     QCOMPARE(granted, 1);
-    QVERIFY(store.store()->isUnlocked());
+    QVERIFY(store.store()->primaryPassword().isUnlocked());
     QCOMPARE(store.store()->logins(), QList<Login>{kAlice});
     QCOMPARE(funnelSteps(*m_funnel), (QStringList{kSelected, kSelected}));
 
@@ -155,7 +155,7 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
                  QStringLiteral("Change Primary Password"));
     QVERIFY(!manage->isVisible());
     QCOMPARE(storedLoginsUnder(QStringLiteral("primary-2")), QList<Login>{kAlice});
-    QVERIFY(store.store()->hasPrimaryPassword());
+    QVERIFY(store.store()->primaryPassword().isSet());
 
     // Remove: the old password is refused, "Cancel" keeps it, "Yes, Remove it" removes it.
     store.showPrimaryPasswordSettings();
@@ -172,21 +172,21 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
                                                    "protected in case your computer is compromised."));
     }
     QVERIFY(manage->isVisible());
-    QVERIFY(store.store()->hasPrimaryPassword());
+    QVERIFY(store.store()->primaryPassword().isSet());
     {
         ModalAnswerer yes([](QWidget *box) { ModalAnswerer::clickButton(box, QStringLiteral("Yes, Remove it")); });
         QVERIFY(ModalAnswerer::clickButton(manage, QStringLiteral("Remove Primary Password")));
         QVERIFY(yes.answered());
     }
     QVERIFY(!manage->isVisible());
-    QVERIFY(!store.store()->hasPrimaryPassword());
+    QVERIFY(!store.store()->primaryPassword().isSet());
     QCOMPARE(storedLogins(), QList<Login>{kAlice});
     QCOMPARE(funnelSteps(*m_funnel), QStringList());
 
     // Reset through "Forgot Primary Password?" in a later run: "No" keeps everything, "Yes, Reset"
     // drops the logins and the primary password, and the pending action does not run.
-    QCOMPARE(store.store()->setPrimaryPassword(QStringLiteral("primary-3")), 0);
-    store.store()->setHasPrimaryPassword(true);
+    QCOMPARE(store.store()->primaryPassword().set(QStringLiteral("primary-3")), 0);
+    store.store()->primaryPassword().setIsSet(true);
     RecordingStore later;
     granted = 0;
     bool stayedOpenAfterNo = false;
@@ -207,8 +207,8 @@ void TestPrimaryPasswordDialogs::setEnterChangeRemoveReset()
     QVERIFY(resetAnswered);
     QVERIFY(!later.primaryPasswordDialogs()->enterPasswordDialog()->isVisible());
     QCOMPARE(granted, 0);
-    QVERIFY(!later.store()->hasPrimaryPassword());
-    QVERIFY(!later.store()->isUnlocked());
+    QVERIFY(!later.store()->primaryPassword().isSet());
+    QVERIFY(!later.store()->primaryPassword().isUnlocked());
     QCOMPARE(storedLogins(), QList<Login>());
     QCOMPARE(funnelSteps(*m_funnel), QStringList());
 
@@ -238,14 +238,14 @@ void TestPrimaryPasswordDialogs::cancellingSetRecordsOptoutTwice()
     QVERIFY(answer.answered());
     QCOMPARE(done, 0);
     QCOMPARE(cancelled, 1);
-    QVERIFY(!store.store()->hasPrimaryPassword());
+    QVERIFY(!store.store()->primaryPassword().isSet());
     QCOMPARE(funnelSteps(*m_funnel), (QStringList{kOptout, kOptout}));
 }
 
 void TestPrimaryPasswordDialogs::cancellingEnterRunsNothing()
 {
     PasswordManager store;
-    store.store()->setHasPrimaryPassword(true);
+    store.store()->primaryPassword().setIsSet(true);
     int granted = 0;
     int cancelled = 0;
     ModalAnswerer answer([](QWidget *d) { ModalAnswerer::clickButton(d, QStringLiteral("Cancel")); });
@@ -253,7 +253,7 @@ void TestPrimaryPasswordDialogs::cancellingEnterRunsNothing()
     QVERIFY(answer.answered());
     QCOMPARE(granted, 0);
     QCOMPARE(cancelled, 0);
-    QVERIFY(!store.store()->isUnlocked());
+    QVERIFY(!store.store()->primaryPassword().isUnlocked());
     QCOMPARE(funnelSteps(*m_funnel), QStringList());
 }
 
@@ -320,14 +320,14 @@ void TestPrimaryPasswordDialogs::firstUsePrompt()
     QCOMPARE(store.store()->neverSavedNames(),
              choice == QLatin1String("Never for This Account") ? QStringList{QStringLiteral("carol")} : QStringList());
     QVERIFY(!store.session()->hasPendingLogin());
-    QCOMPARE(store.store()->hasPrimaryPassword(), primarySet);
+    QCOMPARE(store.store()->primaryPassword().isSet(), primarySet);
     const QList<Login> expected = saved ? QList<Login>{{QStringLiteral("carol"), QStringLiteral("pw-carol")}} : QList<Login>();
     QCOMPARE(primarySet ? storedLoginsUnder(QStringLiteral("p")) : storedLogins(), expected);
     QCOMPARE(funnelSteps(*m_funnel), steps);
 
     // Once a login is saved the prompt never opens again: the next one the site takes is saved.
     QCOMPARE(store.store()->addLogin(QStringLiteral("dave"), QStringLiteral("pw-dave")), 0);
-    store.store()->setUnlocked(true);
+    store.store()->primaryPassword().setUnlocked(true);
     ModalAnswerer none([](QWidget *d) { ModalAnswerer::rejectDialog(d); }, 1000);
     store.submitLogin(QStringLiteral("erin"), QStringLiteral("pw-erin"));
     store.pageAddressChanged(internalGamePage());
@@ -348,8 +348,8 @@ void TestPrimaryPasswordDialogs::wrongCurrentPasswordComesFirst()
     QFETCH(QString, button);
     PasswordManager store;
     QCOMPARE(store.store()->addLogin(kAlice.userName, kAlice.password), 0);
-    QCOMPARE(store.store()->setPrimaryPassword(QStringLiteral("right")), 0);
-    store.store()->setHasPrimaryPassword(true);
+    QCOMPARE(store.store()->primaryPassword().set(QStringLiteral("right")), 0);
+    store.store()->primaryPassword().setIsSet(true);
     store.showPrimaryPasswordSettings();
     QDialog *manage = store.primaryPasswordDialogs()->managePasswordDialog();
     QVERIFY(manage->isVisible());
@@ -357,7 +357,7 @@ void TestPrimaryPasswordDialogs::wrongCurrentPasswordComesFirst()
     QCOMPARE(labelText(manage, "manageCurrentErrorLabel"), QStringLiteral("Incorrect Primary Password entered"));
     QCOMPARE(labelText(manage, "manageNewErrorLabel"), QString());
     QVERIFY(manage->isVisible());
-    QVERIFY(store.store()->hasPrimaryPassword());
+    QVERIFY(store.store()->primaryPassword().isSet());
     QCOMPARE(storedLoginsUnder(QStringLiteral("right")), QList<Login>{kAlice});
     manage->close();
 }
@@ -410,9 +410,9 @@ void TestPrimaryPasswordDialogs::damagedKeyIsNotAWrongPassword_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("attempt");
     QTest::addColumn<int>("unlockError");
-    const int damaged = int(CredentialStore::UnlockError::Damaged);
+    const int damaged = int(PrimaryPassword::UnlockError::Damaged);
     const WrappedDataKey::Cost ceiling = WrappedDataKey::maximumCost();
-    QTest::newRow("wrong password") << "none" << "wrong" << int(CredentialStore::UnlockError::WrongPassword);
+    QTest::newRow("wrong password") << "none" << "wrong" << int(PrimaryPassword::UnlockError::WrongPassword);
     // What the earlier ceiling still accepted: half a minute and a gigabyte per attempt.
     QTest::newRow("32 passes over 1 GiB") << "cost 32 1048576" << "right" << damaged;
     QTest::newRow("one pass too many") << QStringLiteral("cost %1 64").arg(ceiling.opsLimit + 1) << "right" << damaged;
@@ -436,7 +436,7 @@ void TestPrimaryPasswordDialogs::damagedKeyIsNotAWrongPassword()
     {
         PasswordManager writer;
         QCOMPARE(writer.store()->addLogin(kAlice.userName, kAlice.password), 0);
-        QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("right")), 0);
+        QCOMPARE(writer.store()->primaryPassword().set(QStringLiteral("right")), 0);
     }
     const QString wrapped = wrappedKeyText();
     const QStringList parts = damage.split(QLatin1Char(' '));
@@ -453,10 +453,10 @@ void TestPrimaryPasswordDialogs::damagedKeyIsNotAWrongPassword()
     PasswordManager store;
     QElapsedTimer clock;
     clock.start();
-    const int result = store.store()->verifyPrimaryPassword(attempt);
+    const int result = store.store()->primaryPassword().verify(attempt);
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(int(CredentialStore::unlockError(result)), unlockError);
-    QVERIFY(!CredentialStore::unlockErrorString(CredentialStore::unlockError(result)).isEmpty());
+    QCOMPARE(int(PrimaryPassword::unlockError(result)), unlockError);
+    QVERIFY(!PrimaryPassword::unlockErrorString(PrimaryPassword::unlockError(result)).isEmpty());
 
     QString shown;
     int granted = 0;
@@ -468,7 +468,7 @@ void TestPrimaryPasswordDialogs::damagedKeyIsNotAWrongPassword()
     store.requestAccess([&] { ++granted; }, [] {}, false);
     QVERIFY(enter.answered());
     QCOMPARE(granted, 0);
-    QCOMPARE(shown, unlockError == int(CredentialStore::UnlockError::Damaged)
+    QCOMPARE(shown, unlockError == int(PrimaryPassword::UnlockError::Damaged)
                         ? interfaceText(TextId::SavedLoginsDamaged)
                         : interfaceText(TextId::IncorrectPrimaryPassword));
     QVERIFY(shown != interfaceText(TextId::ErrorLoadingCredentials));
@@ -484,7 +484,7 @@ void TestPrimaryPasswordDialogs::derivationRunsOffTheGuiThread()
     {
         PasswordManager writer;
         QCOMPARE(writer.store()->addLogin(kAlice.userName, kAlice.password), 0);
-        QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("right")), 0);
+        QCOMPARE(writer.store()->primaryPassword().set(QStringLiteral("right")), 0);
     }
 
     // The store's own form: it returns before the answer, which comes from the event loop.
@@ -496,15 +496,15 @@ void TestPrimaryPasswordDialogs::derivationRunsOffTheGuiThread()
         ticker.start(5);
         int result = -1;
         int ticksAtAnswer = -1;
-        store.store()->verifyPrimaryPasswordAsync(QStringLiteral("right"), &ticker, [&](int value) {
+        store.store()->primaryPassword().verifyAsync(QStringLiteral("right"), &ticker, [&](int value) {
             result = value;
             ticksAtAnswer = ticks;
         });
         QCOMPARE(result, -1);
-        QVERIFY(store.store()->isDeriving());
+        QVERIFY(store.store()->primaryPassword().isDeriving());
         QTRY_COMPARE_WITH_TIMEOUT(result, 0, 10000);
         QVERIFY2(ticksAtAnswer >= 3, qPrintable(QString::number(ticksAtAnswer)));
-        QVERIFY(!store.store()->isDeriving());
+        QVERIFY(!store.store()->primaryPassword().isDeriving());
         QCOMPARE(store.store()->logins(), QList<Login>{kAlice});
     }
 
@@ -542,7 +542,7 @@ void TestPrimaryPasswordDialogs::derivationRunsOffTheGuiThread()
     QCOMPARE(workingText, interfaceText(TextId::CheckingPrimaryPassword));
     QVERIFY(!enterDialog->findChild<QProgressBar *>()->isVisible());
     QVERIFY(ModalAnswerer::findButton(enterDialog, QStringLiteral("Ok"))->isEnabled());
-    QVERIFY(store.store()->isUnlocked());
+    QVERIFY(store.store()->primaryPassword().isUnlocked());
 }
 
 // On its own, each dialog does only the store operation it exists for; Cancel, the forgotten
@@ -562,7 +562,7 @@ void TestPrimaryPasswordDialogs::eachDialogReportsWhatThePlayerChose()
         }
         QCOMPARE(cancelled.count(), 1);
         QCOMPARE(setDone.count(), 0);
-        QVERIFY(!store.store()->hasPrimaryPassword());
+        QVERIFY(!store.store()->primaryPassword().isSet());
         {
             ModalAnswerer answer([](QWidget *d) {
                 typeAndClick(d, {{"setNewEdit", "right"}, {"setConfirmEdit", "right"}}, QStringLiteral("Set"));
@@ -573,7 +573,7 @@ void TestPrimaryPasswordDialogs::eachDialogReportsWhatThePlayerChose()
         QCOMPARE(setDone.count(), 1);
         QCOMPARE(cancelled.count(), 1);
         QVERIFY(!set.isVisible());
-        QVERIFY(store.store()->hasPrimaryPassword());
+        QVERIFY(store.store()->primaryPassword().isSet());
         QCOMPARE(funnelSteps(*m_funnel), (QStringList{kOptout, kOptout, kOptout, kSelected}));
     }
 
@@ -585,7 +585,7 @@ void TestPrimaryPasswordDialogs::eachDialogReportsWhatThePlayerChose()
     bool keptOnForgot = false;
     QObject::connect(&enter, &EnterPrimaryPasswordDialog::forgotRequested, &enter, [&] {
         ++forgotten;
-        keptOnForgot = store.store()->hasPrimaryPassword()
+        keptOnForgot = store.store()->primaryPassword().isSet()
                        && storedLoginsUnder(QStringLiteral("right")) == QList<Login>{kAlice} && enter.isVisible()
                        && !qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     });
@@ -605,14 +605,14 @@ void TestPrimaryPasswordDialogs::eachDialogReportsWhatThePlayerChose()
     QCOMPARE(acceptedWhileOpen, 0);
     QCOMPARE(accepted.count(), 1);
     QVERIFY(!enter.isVisible());
-    QVERIFY(store.store()->isUnlocked());
+    QVERIFY(store.store()->primaryPassword().isUnlocked());
 
     ManagePrimaryPasswordDialog manage(store.store(), nullptr, Qt::WindowFlags());
     int removals = 0;
     bool keptOnRemove = false;
     QObject::connect(&manage, &ManagePrimaryPasswordDialog::removeRequested, &manage, [&] {
         ++removals;
-        keptOnRemove = store.store()->hasPrimaryPassword() && manage.isVisible()
+        keptOnRemove = store.store()->primaryPassword().isSet() && manage.isVisible()
                        && !qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     });
     manage.showEmpty();
@@ -625,10 +625,10 @@ void TestPrimaryPasswordDialogs::eachDialogReportsWhatThePlayerChose()
     QVERIFY(keptOnRemove);
     QCOMPARE(labelText(&manage, "manageCurrentErrorLabel"), QString());
     QVERIFY(manage.isVisible());
-    QVERIFY(store.store()->hasPrimaryPassword());
+    QVERIFY(store.store()->primaryPassword().isSet());
     manage.removePrimaryPassword();
     QVERIFY(!manage.isVisible());
-    QVERIFY(!store.store()->hasPrimaryPassword());
+    QVERIFY(!store.store()->primaryPassword().isSet());
     QCOMPARE(storedLogins(), QList<Login>{kAlice});
 }
 
@@ -666,7 +666,7 @@ void TestPrimaryPasswordDialogs::enterAppliesTheManageForm()
 {
     PasswordManager store;
     QCOMPARE(store.store()->addLogin(kAlice.userName, kAlice.password), 0);
-    QCOMPARE(store.store()->setPrimaryPassword(QStringLiteral("right")), 0);
+    QCOMPARE(store.store()->primaryPassword().set(QStringLiteral("right")), 0);
     ManagePrimaryPasswordDialog manage(store.store(), nullptr, Qt::WindowFlags());
     manage.showEmpty();
     edit(&manage, "manageCurrentEdit")->setText(QStringLiteral("right"));
@@ -682,7 +682,7 @@ void TestPrimaryPasswordDialogs::keyboardNeverReachesRemoveOrForgot()
     {
         PasswordManager writer;
         QCOMPARE(writer.store()->addLogin(kAlice.userName, kAlice.password), 0);
-        QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("right")), 0);
+        QCOMPARE(writer.store()->primaryPassword().set(QStringLiteral("right")), 0);
     }
     // The unlock prompt: Tab, Enter, Enter from the password field.
     PasswordManager store;
@@ -700,11 +700,11 @@ void TestPrimaryPasswordDialogs::keyboardNeverReachesRemoveOrForgot()
     dialogs->askPrimaryPassword([] {}, [] {});
     QVERIFY(keys.answered());
     QVERIFY(!forgotFocused);
-    QVERIFY(store.store()->hasPrimaryPassword());
+    QVERIFY(store.store()->primaryPassword().isSet());
     QCOMPARE(storedLoginsUnder(QStringLiteral("right")), QList<Login>{kAlice});
 
     // The manage dialog: Tab after the last field, then Enter, with the right current password.
-    QCOMPARE(store.store()->verifyPrimaryPassword(QStringLiteral("right")), 0);
+    QCOMPARE(store.store()->primaryPassword().verify(QStringLiteral("right")), 0);
     ManagePrimaryPasswordDialog manage(store.store(), nullptr, Qt::WindowFlags());
     QSignalSpy removal(&manage, &ManagePrimaryPasswordDialog::removeRequested);
     manage.showEmpty();
@@ -715,7 +715,7 @@ void TestPrimaryPasswordDialogs::keyboardNeverReachesRemoveOrForgot()
     QVERIFY(manage.focusWidget() != manage.findChild<QPushButton *>(QStringLiteral("removeButton")));
     QTest::keyClick(manage.focusWidget() ? manage.focusWidget() : &manage, Qt::Key_Return);
     QCOMPARE(removal.count(), 0);
-    QVERIFY(store.store()->hasPrimaryPassword());
+    QVERIFY(store.store()->primaryPassword().isSet());
 }
 
 void TestPrimaryPasswordDialogs::wrongPasswordIsSelectedForTheNextTry()
@@ -723,7 +723,7 @@ void TestPrimaryPasswordDialogs::wrongPasswordIsSelectedForTheNextTry()
     {
         PasswordManager writer;
         QCOMPARE(writer.store()->addLogin(kAlice.userName, kAlice.password), 0);
-        QCOMPARE(writer.store()->setPrimaryPassword(QStringLiteral("right")), 0);
+        QCOMPARE(writer.store()->primaryPassword().set(QStringLiteral("right")), 0);
     }
     PasswordManager store;
     EnterPrimaryPasswordDialog enter(store.store(), nullptr, Qt::WindowFlags());
@@ -778,7 +778,7 @@ void TestPrimaryPasswordDialogs::successIsToldBriefly()
     QVERIFY(ModalAnswerer::clickButton(manage, QStringLiteral("Remove Primary Password")));
     QTRY_VERIFY(confirm.answered());
     QTRY_COMPARE(notices(), QStringList{interfaceText(TextId::PrimaryPasswordRemovedNotice)});
-    QVERIFY(!store.store()->hasPrimaryPassword());
+    QVERIFY(!store.store()->primaryPassword().isSet());
     QCOMPARE(storedLogins(), QList<Login>{kAlice});
 }
 

@@ -36,7 +36,7 @@ namespace {
 
 const QString UserName = QStringLiteral("anne.bonny");
 const QString Password = QStringLiteral("Kr4ken-Tide!77");
-const QString PrimaryPassword = QStringLiteral("Jolly Roger at dawn 42");
+const QString PrimaryPasswordText = QStringLiteral("Jolly Roger at dawn 42");
 
 QMenu *menuTitled(QMainWindow *window, const QString &title)
 {
@@ -272,7 +272,7 @@ void TestAboutDialog::diagnosticsHoldVersionsFoldersAndLogButNoSecret()
     PasswordManager credentials;
     QCOMPARE(credentials.store()->addLogin(UserName, Password), 0);
     if (primaryPassword)
-        QCOMPARE(credentials.store()->setPrimaryPassword(PrimaryPassword), 0);
+        QCOMPARE(credentials.store()->primaryPassword().set(PrimaryPasswordText), 0);
     // The player logs in again on the site and the page asks for the saved password.
     credentials.submitLogin(UserName, Password);
     QCOMPARE(credentials.store()->loginFor(m_config.gameName(), UserName).password, Password);
@@ -333,7 +333,7 @@ void TestAboutDialog::diagnosticsHoldVersionsFoldersAndLogButNoSecret()
     QVERIFY(reported.join(QLatin1Char('\n')).contains(QLatin1String("info a line just before the diagnostics are copied")));
 
     // Nothing secret: no user name, password, primary password, key or sealed value.
-    QStringList secrets{UserName, Password, PrimaryPassword};
+    QStringList secrets{UserName, Password, PrimaryPasswordText};
     QSettings settings;
     for (const QString &key : settings.allKeys()) {
         const QString value = settings.value(key).toString();
