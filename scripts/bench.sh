@@ -27,19 +27,25 @@ while [ $# -gt 0 ]; do
 done
 [ ${#what[@]} -eq 0 ] && what=(startup startup-kept startup-framed shutdown matcher scale credentials relay)
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_QT_MAJOR_VERSION=6 >/dev/null
+# The compiler cache that scripts/test.sh fills serves these builds too: only the demo's port differs.
+launcher=()
+if command -v ccache >/dev/null; then
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_QT_MAJOR_VERSION=6 "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target launcher_demo minimal_browser framed_browser bench_matcher bench_scale bench_credentialv4 bench_relay \
     bench_interceptor \
     launcher_translations
 noflash="$build-noflash"
 case " ${what[*]} " in *" flash-cost "*)
     cmake -S "$root" -B "$noflash" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_QT_MAJOR_VERSION=6 \
-          -DLAUNCHER_FLASH_PLAYER=OFF >/dev/null
+          -DLAUNCHER_FLASH_PLAYER=OFF "${launcher[@]}" >/dev/null
     cmake --build "$noflash" -j "$(nproc)" --target launcher_demo launcher_translations ;;
 esac
 qt5="$build-qt5"
 case " ${what[*]} " in *" engine "*|*" flash "*)
-    cmake -S "$root" -B "$qt5" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_QT_MAJOR_VERSION=5 >/dev/null
+    cmake -S "$root" -B "$qt5" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_DEMO_PORT="$port" -DLAUNCHER_QT_MAJOR_VERSION=5 "${launcher[@]}" >/dev/null
     cmake --build "$qt5" -j "$(nproc)" --target launcher_demo launcher_translations ;;
 esac
 

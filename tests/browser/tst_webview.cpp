@@ -342,12 +342,16 @@ void TestWebView::renderProcessCrashAsksToReload()
 
         // F5 there loads the game again, without a question, and the note goes.
         ModalAnswerer question([](QWidget *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, 2000);
+        QSignalSpy reloaded(view, &QWebEngineView::loadFinished);
         m_window->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(), Qt::Key_F5);
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requestsTo(QStringLiteral("/crash")).size(), 1, 10000);
         QTRY_VERIFY(!note->isVisible());
         QVERIFY(!question.answered());
+        // The request reaching the server is not yet the new document: a paint is waited for in that.
+        QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), 10000);
+        QVERIFY(reloaded.constFirst().constFirst().toBool());
         QVERIFY(PageInput::waitForPaint(view->page()));
         QVERIFY(view->showsRunningGame());
     }
