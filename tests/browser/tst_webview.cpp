@@ -535,6 +535,10 @@ void TestWebView::contextMenuConnectsOnce()
     QVERIFY(PageInput::load(view->page(), m_server.url(QStringLiteral("/menu"))));
     QWidget *surface = view->focusProxy();
     QVERIFY(surface);
+    // The page takes a press only once it has been drawn and has seen the pointer arrive.
+    QVERIFY(PageInput::waitForPaint(view->page()));
+    PageInput::moveMouse(view, QPoint(20, 20));
+    QVERIFY(PageInput::waitForPaint(view->page()));
     const auto openMenu = [view]() -> QMenu * {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *menu = qobject_cast<QMenu *>(widget);
