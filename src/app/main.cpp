@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "app/startupwarmup.h"
 #include "app/updatecheck.h"
+#include "browser/webview.h"
 #include "config/launcherconfig.h"
 #include "flashplayer/flashplayerfiles.h"
 #include "flashplayer/flashplayerscheme.h"
@@ -126,9 +127,15 @@ int main(int argc, char **argv)
     passwordManager->attachToWindow(window, window->currentPageFinder());
     Tracking::instance()->addDeviceEvent();
 #ifdef Q_OS_LINUX
-    // A Debian package learns of new versions from the system's package cache; apt-cache answers
-    // while the first page loads, and the start never waits for it.
-    startPackageUpdateCheck(settings, window);
+    // A Debian package learns of new versions from the system's package cache. apt-cache is asked
+    // once the first page has loaded, not beside that load: it takes CPU the start needs (0.4 s of
+    // it where apt keeps no cache file). The start never waits for its answer.
+    auto firstLoad = std::make_shared<QMetaObject::Connection>();
+    *firstLoad = QObject::connect(window->currentTab(), &QWebEngineView::loadFinished, window,
+                                  [&settings, window, firstLoad] {
+                                      QObject::disconnect(*firstLoad);
+                                      startPackageUpdateCheck(settings, window);
+                                  });
 #endif
 
     return app.exec();
