@@ -1,6 +1,7 @@
 #include "browser/offlinerecovery.h"
 
 #include "config/launcherconfig.h"
+#include "platform/systembrowser.h"
 #include "siterules/gamesite.h"
 #include "texts/interfacetext.h"
 
@@ -67,7 +68,7 @@ void OfflineRecovery::handleLoadProgress(int progress)
     // came back, and a slow page is not a stalled one.
     if (progress > 10) {
         m_stallTimer.stop();
-        m_stallsInARow = 0;
+        m_stalledOnce = false;
     }
 }
 
@@ -77,9 +78,10 @@ void OfflineRecovery::handleStall()
     if (!isGameSiteUrl(url) || m_errorPageShown)
         return;
     const QString line = QStringLiteral("Page load stalled: no answer from %1 in %2 s; %3")
-                             .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment))
+                             .arg(SystemBrowser::pageForLog(url))
                              .arg(m_stallTimer.interval() / 1000.0);
-    if (++m_stallsInARow == 1) {
+    if (!m_stalledOnce) {
+        m_stalledOnce = true;
         qInfo().noquote() << line.arg(QStringLiteral("loading it again"));
         // The engine may end the stalled load as a failure; that one is not the site's. Nor does it
         // always tell of the new load's start while the old one was still loading.
@@ -89,7 +91,7 @@ void OfflineRecovery::handleStall()
         return;
     }
     qInfo().noquote() << line.arg(QStringLiteral("showing the error page"));
-    m_stallsInARow = 0;
+    m_stalledOnce = false;
     m_failedUrl = url;
     m_nextRetryMs = FirstRetryMs;
     scheduleRetry();
@@ -106,7 +108,7 @@ void OfflineRecovery::handleLoadFinished(bool ok)
     m_stallTimer.stop();
     const QUrl url = m_view->url();
     if (ok) {
-        m_stallsInARow = 0;
+        m_stalledOnce = false;
         // The error page itself loads fine; anything else that loads ends the recovery.
         if (!m_errorPageShown || isGameSiteUrl(url))
             stop();

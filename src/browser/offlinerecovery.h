@@ -70,7 +70,8 @@ private:
     QTimer m_retryTimer;
     QTimer m_countdownTimer;
     QTimer m_stallTimer;
-    int m_stallsInARow = 0;
+    // The stalled load has been made again once; a second stall shows the error page.
+    bool m_stalledOnce = false;
     bool m_restartingStalledLoad = false;
     NetworkWatch m_networkWatch;
     QUrl m_failedUrl;

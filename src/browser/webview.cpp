@@ -114,7 +114,7 @@ void WebView::handleRenderProcessTerminated(QWebEnginePage::RenderProcessTermina
     qWarning().noquote() << QStringLiteral("Render process ended: %1, exit code %2, at %3")
                                 .arg(ending)
                                 .arg(exitCode)
-                                .arg(url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
+                                .arg(SystemBrowser::pageForLog(url()));
     const QString text = QObject::tr("Render process exited with code: ") + QString::number(exitCode)
         + QStringLiteral(". ") + QObject::tr("Do you want to reload the page ?");
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, window());

@@ -43,6 +43,11 @@ QString forLog(const QString &address)
     return address.left(MaxLoggedLength) + QStringLiteral("...");
 }
 
+QString pageForLog(const QUrl &url)
+{
+    return forLog(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
+}
+
 bool open(const QUrl &url)
 {
     if (!isOpenable(url)) {

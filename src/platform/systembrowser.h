@@ -18,5 +18,7 @@ bool open(const QUrl &url);
 // At most this many characters of a refused or opened address reach the log.
 constexpr int MaxLoggedLength = 200;
 QString forLog(const QString &address);
+// A page's address as the log shows it: without user info, query and fragment, cut as forLog cuts.
+QString pageForLog(const QUrl &url);
 
 } // namespace SystemBrowser
