@@ -190,11 +190,7 @@ int PrimaryPassword::prepareVerify(const QString &password, Derivation *job)
     if (const int verified = m_version3.checkPrimaryPassword(password))
         return verified;
     job->fromVersion3 = true;
-    job->key = DataKey::generate();
-    job->cost = DataKeyVault::wrapCost();
-    if (job->key.isNull())
-        return CredentialError::NoKeySet;
-    return -1;
+    return prepareWrap(job);
 }
 
 int PrimaryPassword::finishVerify(Derivation &job)
@@ -213,17 +209,22 @@ int PrimaryPassword::finishVerify(Derivation &job)
     return m_logins.openWith(job.key);
 }
 
+int PrimaryPassword::prepareWrap(Derivation *job)
+{
+    job->key = DataKey::generate();
+    job->cost = DataKeyVault::wrapCost();
+    if (job->key.isNull())
+        return CredentialError::NoKeySet;
+    return -1;
+}
+
 int PrimaryPassword::prepareSet(const QString &password, Derivation *job)
 {
     // Read every stored login under the key in use before anything is written.
     if (const int synced = m_logins.refreshFromStore())
         return synced;
     job->password = password;
-    job->key = DataKey::generate();
-    job->cost = DataKeyVault::wrapCost();
-    if (job->key.isNull())
-        return CredentialError::NoKeySet;
-    return -1;
+    return prepareWrap(job);
 }
 
 int PrimaryPassword::finishSet(Derivation &job)

@@ -77,6 +77,8 @@ private:
     void runAsync(Prepare prepare, Finish finish, const QString &password, QObject *context,
                   const Completion &done);
     int unlockedBy(int result);
+    // A new data key for the derivation to wrap.
+    static int prepareWrap(Derivation *job);
     int prepareVerify(const QString &password, Derivation *job);
     int finishVerify(Derivation &job);
     int prepareSet(const QString &password, Derivation *job);
