@@ -11,6 +11,7 @@
 #include "tracking/tracking.h"
 
 #include "funnelevents.h"
+#include "storedlogins.h"
 
 #include <QLineEdit>
 #include <QSettings>
@@ -29,8 +30,6 @@ protected:
 };
 
 namespace CredentialTest {
-
-inline const QString GameName = QStringLiteral("Corsairgale");
 
 // Same names as the launcher's own configuration, and a user id so that funnel events are built.
 inline void prepareProcess()
@@ -65,31 +64,6 @@ inline void setUserId()
     QSettings().setValue(QStringLiteral("userId"), QStringLiteral("4711"));
 }
 
-// The stored logins of the current game, read the way the store reads them: version 4 values
-// under the given data key, version 3 values under the given version 3 key. A password that does
-// not decipher reads as "<error N>".
-inline QList<Login> readStoredLogins(const DataKey &dataKey, quint64 version3Key)
-{
-    CredentialKeyManager version3Keys;
-    version3Keys.setKey(version3Key);
-    QList<Login> result;
-    QSettings settings;
-    settings.beginGroup(CredentialSettings::CredentialsGroup);
-    const int size = settings.beginReadArray(GameName);
-    for (int i = 0; i < size; ++i) {
-        settings.setArrayIndex(i);
-        const QString userName = settings.value(CredentialSettings::UserNameKey).toString();
-        const QString value = settings.value(CredentialSettings::PasswordKey).toString();
-        CredentialCipher::CipherError error = CredentialCipher::NoError;
-        QString password = StoredPassword::open(value, dataKey, version3Keys, GameName, userName, &error);
-        if (error != CredentialCipher::NoError)
-            password = QStringLiteral("<error %1>").arg(int(error));
-        result.append(Login(userName, password));
-    }
-    settings.endArray();
-    return result;
-}
-
 // Without a primary password (tests have no system credential store: the key is in the settings).
 inline QList<Login> storedLogins()
 {
@@ -107,27 +81,6 @@ inline QList<Login> storedLoginsUnder(const QString &primaryPassword)
     CredentialCipher::CipherError error = CredentialCipher::NoError;
     const DataKey key = DataKeyVault::unwrap(primaryPassword, &error);
     return readStoredLogins(key, keyOf(primaryPassword));
-}
-
-inline QString storedPasswordValue(int index)
-{
-    QSettings settings;
-    settings.beginGroup(CredentialSettings::CredentialsGroup);
-    settings.beginReadArray(GameName);
-    settings.setArrayIndex(index);
-    return settings.value(CredentialSettings::PasswordKey).toString();
-}
-
-inline void setStoredPasswordValue(int index, const QString &value)
-{
-    QSettings settings;
-    settings.beginGroup(CredentialSettings::CredentialsGroup);
-    const int size = settings.beginReadArray(GameName);
-    settings.endArray();
-    settings.beginWriteArray(GameName, size);
-    settings.setArrayIndex(index);
-    settings.setValue(CredentialSettings::PasswordKey, value);
-    settings.endArray();
 }
 
 inline quint64 keyOf(const QString &password)

@@ -8,7 +8,6 @@
 #include "testsettings.h"
 
 #include <QDialog>
-#include <QProcess>
 #include <QtTest>
 #include <memory>
 
@@ -39,10 +38,7 @@ private slots:
 
 private:
     static bool keyringPresent() { return qgetenv("LAUNCHER_TEST_KEYRING") == "present"; }
-    // Writes the settings file as the version-3 launcher left it (made by the independent generator).
-    void writeVersion3Settings(const QString &primaryPassword);
     static QString location();
-    static QStringList storedValues();
     // The data key as a copy of the settings file (with the credential store beside it) gives it
     // away: in the clear, from the credential store, or unwrapped by the primary password.
     static DataKey currentDataKey(const QString &primaryPassword);
@@ -77,23 +73,6 @@ void TestCredentialMigration::init()
     SystemKeyring(QStringLiteral("Veltrix GmbH"), GameName).remove();
 }
 
-void TestCredentialMigration::writeVersion3Settings(const QString &primaryPassword)
-{
-    QStringList arguments{QStringLiteral(LAUNCHER_SOURCE_DIR "/tests/credentials/golden/make_vectors.py"),
-                          QStringLiteral("--settings"), m_settings->fileName(), QStringLiteral("--game"), GameName};
-    if (primaryPassword.isEmpty())
-        arguments << QStringLiteral("--key") << QStringLiteral("0x%1").arg(CredentialKeyManager::defaultKey(), 16, 16, QLatin1Char('0'));
-    else
-        arguments << QStringLiteral("--primary") << primaryPassword;
-    for (const Login &login : kLogins)
-        arguments << QStringLiteral("--login") << login.userName + QLatin1Char(':') + login.password;
-    QProcess generator;
-    generator.start(QStringLiteral("python3"), arguments);
-    QVERIFY(generator.waitForFinished(30000));
-    QCOMPARE(generator.exitCode(), 0);
-    QSettings().sync();  // read the file anew
-}
-
 QString TestCredentialMigration::location()
 {
     QSettings settings;
@@ -109,14 +88,6 @@ DataKey TestCredentialMigration::currentDataKey(const QString &primaryPassword)
     return DataKeyVault::loadUnprotected(testOwner(), &error);
 }
 
-QStringList TestCredentialMigration::storedValues()
-{
-    QStringList values;
-    for (int i = 0; i < kLogins.size(); ++i)
-        values << storedPasswordValue(i);
-    return values;
-}
-
 void TestCredentialMigration::version3SettingsMigrate_data()
 {
     QTest::addColumn<QString>("primaryPassword");
@@ -127,9 +98,9 @@ void TestCredentialMigration::version3SettingsMigrate_data()
 void TestCredentialMigration::version3SettingsMigrate()
 {
     QFETCH(QString, primaryPassword);
-    writeVersion3Settings(primaryPassword);
+    QVERIFY(writeVersion3Settings(kLogins, primaryPassword));
     QVERIFY(m_settings->rawContents().contains("d2d773c8732aca927d6983a83a905bb1"));
-    for (const QString &value : storedValues())
+    for (const QString &value : storedPasswordValues())
         QVERIFY(!CredentialSealV4::isVersion4(value));
 
     {
@@ -145,7 +116,7 @@ void TestCredentialMigration::version3SettingsMigrate()
 
     // Rewritten in one go: every value version 4, the version-3 verifier gone, the key in its place.
     const QByteArray raw = m_settings->rawContents();
-    for (const QString &value : storedValues())
+    for (const QString &value : storedPasswordValues())
         QVERIFY2(CredentialSealV4::isVersion4(value), qPrintable(value));
     QVERIFY(!raw.contains("d2d773c8732aca927d6983a83a905bb1"));
     for (const Login &login : kLogins) {
@@ -171,7 +142,7 @@ void TestCredentialMigration::version3SettingsMigrate()
 
 void TestCredentialMigration::wrongPrimaryPasswordLeavesVersion3Alone()
 {
-    writeVersion3Settings(QStringLiteral("Correct Horse 7"));
+    QVERIFY(writeVersion3Settings(kLogins, QStringLiteral("Correct Horse 7")));
     const QByteArray before = m_settings->rawContents();
     PasswordManager store;
     QCOMPARE(store.store()->primaryPassword().verify(QStringLiteral("correct horse 7")), int(CredentialCipher::IntegrityFailed));
@@ -183,7 +154,7 @@ void TestCredentialMigration::changingPrimaryPasswordSealsUnderNewKey()
 {
     PasswordManager store;
     saveUnderPrimaryPassword(store, QStringLiteral("first"));
-    const QStringList values = storedValues();
+    const QStringList values = storedPasswordValues();
     QCOMPARE(location(), QStringLiteral("primary"));
     QVERIFY(!m_settings->rawContents().contains(CredentialSettings::PlainDataKeyKey.toLatin1()));
     if (keyringPresent()) {
@@ -194,7 +165,7 @@ void TestCredentialMigration::changingPrimaryPasswordSealsUnderNewKey()
     QCOMPARE(store.store()->primaryPassword().verify(QStringLiteral("first")), 0);
     QCOMPARE(store.store()->primaryPassword().set(QStringLiteral("second")), 0);
     // Every value sealed again, under a new key that only the new password opens.
-    const QStringList resealed = storedValues();
+    const QStringList resealed = storedPasswordValues();
     for (int i = 0; i < values.size(); ++i)
         QVERIFY(resealed.at(i) != values.at(i));
     QCOMPARE(storedLoginsUnder(QStringLiteral("second")), kLogins);
@@ -208,11 +179,11 @@ void TestCredentialMigration::removingPrimaryPasswordMovesTheKey()
 {
     PasswordManager store;
     saveUnderPrimaryPassword(store, QStringLiteral("first"));
-    const QStringList values = storedValues();
+    const QStringList values = storedPasswordValues();
 
     QCOMPARE(store.store()->primaryPassword().remove(), 0);
     QVERIFY(!store.store()->primaryPassword().isSet());
-    const QStringList resealed = storedValues();
+    const QStringList resealed = storedPasswordValues();
     for (int i = 0; i < values.size(); ++i)
         QVERIFY(resealed.at(i) != values.at(i));
     QCOMPARE(location(), keyringPresent() ? QStringLiteral("keyring") : QStringLiteral("settings"));
@@ -299,7 +270,7 @@ void TestCredentialMigration::flagWithoutVerifierRefusesEveryPassword()
     QFETCH(QString, version3Primary);
     QFETCH(bool, version3Logins);
     if (version3Logins)
-        writeVersion3Settings(version3Primary);
+        QVERIFY(writeVersion3Settings(kLogins, version3Primary));
     {
         QSettings settings;
         settings.remove(CredentialSettings::VerifierGroup);
@@ -343,7 +314,7 @@ void TestCredentialMigration::earlierLauncherNoteOnce_data()
 void TestCredentialMigration::earlierLauncherNoteOnce()
 {
     QFETCH(QString, primaryPassword);
-    writeVersion3Settings(primaryPassword);
+    QVERIFY(writeVersion3Settings(kLogins, primaryPassword));
     const QString noteTitle = interfaceText(TextId::EarlierLaunchersTitle);
 
     {

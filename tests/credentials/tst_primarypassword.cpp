@@ -6,12 +6,15 @@
 #include "credentials/storedpassword.h"
 #include "credentials/wrappeddatakey.h"
 
-#include "version3settings.h"
+#include "storedlogins.h"
 
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <algorithm>
 #include <QtTest>
+
+using namespace CredentialTest;
 
 // The primary password's protection of the data key, on the saved logins' core alone: real
 // settings in the test's private folders, real Argon2id (at its lowest cost unless a test needs
@@ -34,12 +37,10 @@ private slots:
 
 private:
     static CredentialOwner owner() { return CredentialOwner{QStringLiteral("Veltrix GmbH"), GameName}; }
-    static QStringList storedValues();
-    // The logins as a copy of the settings file opens them with key.
-    static QList<Login> openedWith(const DataKey &key);
+    // Whether no stored password opens with key, as a copy of the settings file beside it would.
+    static bool opensNone(const DataKey &key);
     void saveLogins(CredentialStore &store);
 
-    static inline const QString GameName = QStringLiteral("Corsairgale");
     static inline const QString Primary = QStringLiteral("Harbour Master 9");
     const QList<Login> m_logins{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
                                 {QStringLiteral("bob"), QStringLiteral("p:w \u00fc \u2713 \"q\"")}};
@@ -59,36 +60,11 @@ void TestPrimaryPassword::init()
     settings.sync();
 }
 
-QStringList TestPrimaryPassword::storedValues()
+bool TestPrimaryPassword::opensNone(const DataKey &key)
 {
-    QStringList values;
-    QSettings settings;
-    settings.beginGroup(CredentialSettings::CredentialsGroup);
-    const int size = settings.beginReadArray(GameName);
-    for (int i = 0; i < size; ++i) {
-        settings.setArrayIndex(i);
-        values << settings.value(CredentialSettings::PasswordKey).toString();
-    }
-    return values;
-}
-
-QList<Login> TestPrimaryPassword::openedWith(const DataKey &key)
-{
-    QList<Login> logins;
-    QSettings settings;
-    settings.beginGroup(CredentialSettings::CredentialsGroup);
-    const int size = settings.beginReadArray(GameName);
-    for (int i = 0; i < size; ++i) {
-        settings.setArrayIndex(i);
-        const QString userName = settings.value(CredentialSettings::UserNameKey).toString();
-        CredentialError::Code error = CredentialError::NoError;
-        const QString password = CredentialSealV4::open(key, settings.value(CredentialSettings::PasswordKey).toString(),
-                                                        GameName, userName, &error);
-        if (error != CredentialError::NoError)
-            return {};
-        logins << Login(userName, password);
-    }
-    return logins;
+    const QList<Login> opened = readStoredLogins(key, 0);
+    return std::all_of(opened.cbegin(), opened.cend(),
+                       [](const Login &login) { return login.password.startsWith(QLatin1String("<error")); });
 }
 
 void TestPrimaryPassword::saveLogins(CredentialStore &store)
@@ -146,8 +122,8 @@ void TestPrimaryPassword::setSealsEveryLoginUnderAWrappedKey()
     const DataKey wrapped = DataKeyVault::unwrap(Primary, &error);
     QCOMPARE(error, CredentialError::NoError);
     QVERIFY(wrapped != unprotected);
-    QCOMPARE(openedWith(wrapped), m_logins);
-    QVERIFY(openedWith(unprotected).isEmpty());
+    QCOMPARE(readStoredLogins(wrapped, 0), m_logins);
+    QVERIFY(opensNone(unprotected));
 }
 
 void TestPrimaryPassword::verify_data()
@@ -184,13 +160,8 @@ void TestPrimaryPassword::verify()
         settings.setValue(CredentialSettings::WrappedDataKeyGroup + QLatin1Char('/') + CredentialSettings::WrappedDataKeyKey,
                           QStringLiteral("BAIAAAABAAAACA=="));
     } else if (damage == QLatin1String("logins")) {
-        settings.beginGroup(CredentialSettings::CredentialsGroup);
-        settings.beginWriteArray(GameName);
-        settings.setArrayIndex(0);
-        settings.setValue(CredentialSettings::PasswordKey,
-                          CredentialSealV4::seal(DataKey::generate(), QStringLiteral("x"), GameName, m_logins.first().userName));
-        settings.endArray();
-        settings.endGroup();
+        setStoredPasswordValue(0, CredentialSealV4::seal(DataKey::generate(), QStringLiteral("x"), GameName,
+                                                         m_logins.first().userName));
     }
     settings.sync();
 
@@ -249,8 +220,8 @@ void TestPrimaryPassword::removeKeepsANewKeyUnprotected()
     // A copy of the file from under the primary password opens nothing saved from now on.
     const DataKey unprotected = DataKeyVault::loadUnprotected(owner(), &error);
     QVERIFY(unprotected != underPassword);
-    QCOMPARE(openedWith(unprotected), m_logins);
-    QVERIFY(openedWith(underPassword).isEmpty());
+    QCOMPARE(readStoredLogins(unprotected, 0), m_logins);
+    QVERIFY(opensNone(underPassword));
 
     CredentialStore later(owner);
     QVERIFY(later.mayDecrypt());
@@ -263,11 +234,11 @@ void TestPrimaryPassword::restoreDefaultKeyRefusedWhileFlagged()
     CredentialStore store(owner);
     saveLogins(store);
     QCOMPARE(store.primaryPassword().set(Primary), 0);
-    const QStringList before = storedValues();
+    const QStringList before = storedPasswordValues();
     const QString wrappedBefore = DataKeyVault::wrappedText();
 
     QCOMPARE(store.primaryPassword().restoreDefaultKey(), int(CredentialError::NoKeySet));
-    QCOMPARE(storedValues(), before);
+    QCOMPARE(storedPasswordValues(), before);
     QCOMPARE(DataKeyVault::wrappedText(), wrappedBefore);
     QCOMPARE(DataKeyVault::location(), DataKeyVault::Location::Primary);
 
@@ -277,12 +248,12 @@ void TestPrimaryPassword::restoreDefaultKeyRefusedWhileFlagged()
     const DataKey kept = DataKeyVault::loadUnprotected(owner(), &error);
     QCOMPARE(store.primaryPassword().restoreDefaultKey(), 0);
     QCOMPARE(DataKeyVault::loadUnprotected(owner(), &error), kept);
-    QCOMPARE(openedWith(kept), m_logins);
+    QCOMPARE(readStoredLogins(kept, 0), m_logins);
 }
 
 void TestPrimaryPassword::earlierLauncherLoginsMoveOnFirstEntry()
 {
-    QVERIFY(writeVersion3Settings(GameName, m_logins, Primary));
+    QVERIFY(writeVersion3Settings(m_logins, Primary));
     CredentialStore store(owner);
     QSignalSpy moved(&store.primaryPassword(), &PrimaryPassword::movedFromVersion3);
 

@@ -5,11 +5,13 @@
 #include "credentials/storedpassword.h"
 #include "credentials/wrappeddatakey.h"
 
-#include "version3settings.h"
+#include "storedlogins.h"
 
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
+
+using namespace CredentialTest;
 
 // Logins that earlier launchers saved, on the saved logins' core alone: settings files written by
 // the independent generator, read, checked and moved to version 4.
@@ -32,7 +34,6 @@ private:
     static QList<StoredPassword::Version> storedVersions();
     static QByteArray settingsFile();
 
-    static inline const QString GameName = QStringLiteral("Corsairgale");
     static inline const QString Primary = QStringLiteral("Harbour Master 9");
     const QList<Login> m_logins{{QStringLiteral("alice"), QStringLiteral("pw-alice")},
                                 {QStringLiteral("bob"), QStringLiteral("p:w \u00fc \u2713 \"q\"")}};
@@ -55,13 +56,8 @@ void TestVersion3Logins::init()
 QList<StoredPassword::Version> TestVersion3Logins::storedVersions()
 {
     QList<StoredPassword::Version> versions;
-    QSettings settings;
-    settings.beginGroup(CredentialSettings::CredentialsGroup);
-    const int size = settings.beginReadArray(GameName);
-    for (int i = 0; i < size; ++i) {
-        settings.setArrayIndex(i);
-        versions << StoredPassword::versionOf(settings.value(CredentialSettings::PasswordKey).toString());
-    }
+    for (const QString &value : storedPasswordValues())
+        versions << StoredPassword::versionOf(value);
     return versions;
 }
 
@@ -91,7 +87,7 @@ void TestVersion3Logins::present()
     QFETCH(bool, present);
 
     if (stored.startsWith(QLatin1String("v3")))
-        QVERIFY(writeVersion3Settings(GameName, m_logins, stored.endsWith(QLatin1String("primary")) ? Primary : QString()));
+        QVERIFY(writeVersion3Settings(m_logins, stored.endsWith(QLatin1String("primary")) ? Primary : QString()));
     if (stored == QLatin1String("v4") || stored == QLatin1String("mixed")) {
         CredentialStore store(owner);
         for (const Login &login : m_logins)
@@ -99,12 +95,7 @@ void TestVersion3Logins::present()
     }
     if (stored == QLatin1String("mixed")) {
         CredentialStore store(owner);
-        QSettings settings;
-        settings.beginGroup(CredentialSettings::CredentialsGroup);
-        settings.beginWriteArray(GameName);
-        settings.setArrayIndex(1);
-        settings.setValue(CredentialSettings::PasswordKey, store.version3().keys().encrypt(QStringLiteral("pw-old")));
-        settings.endArray();
+        setStoredPasswordValue(1, store.version3().keys().encrypt(QStringLiteral("pw-old")));
     }
     QCOMPARE(Version3Logins::present(), present);
     QCOMPARE(CredentialStore::storedFormatVersion(), stored == QLatin1String("none") ? 0 : present ? 3 : 4);
@@ -133,7 +124,7 @@ void TestVersion3Logins::checkPrimaryPassword()
     QFETCH(QString, verifier);
     QFETCH(int, result);
 
-    QVERIFY(writeVersion3Settings(GameName, m_logins, Primary));
+    QVERIFY(writeVersion3Settings(m_logins, Primary));
     {
         QSettings settings;
         settings.beginGroup(CredentialSettings::VerifierGroup);
@@ -148,7 +139,7 @@ void TestVersion3Logins::checkPrimaryPassword()
 
 void TestVersion3Logins::readingMovesThemWithoutPrimaryPassword()
 {
-    QVERIFY(writeVersion3Settings(GameName, m_logins));
+    QVERIFY(writeVersion3Settings(m_logins));
     {
         CredentialStore store(owner);
         QTest::ignoreMessage(QtInfoMsg, "Saved logins were rewritten in the version 4 format.");
@@ -170,7 +161,7 @@ void TestVersion3Logins::readingMovesThemWithoutPrimaryPassword()
 
 void TestVersion3Logins::rightPrimaryPasswordMovesThemUnderIt()
 {
-    QVERIFY(writeVersion3Settings(GameName, m_logins, Primary));
+    QVERIFY(writeVersion3Settings(m_logins, Primary));
     CredentialStore store(owner);
     // Under a primary password nothing moves before the password is known.
     QCOMPARE(store.loadLogins(false), 0);
@@ -194,7 +185,7 @@ void TestVersion3Logins::rightPrimaryPasswordMovesThemUnderIt()
 
 void TestVersion3Logins::wrongPrimaryPasswordWritesNothing()
 {
-    QVERIFY(writeVersion3Settings(GameName, m_logins, Primary));
+    QVERIFY(writeVersion3Settings(m_logins, Primary));
     const QByteArray before = settingsFile();
     CredentialStore store(owner);
     const quint64 keyBefore = store.version3().keys().key();
