@@ -120,7 +120,13 @@ void TestWebPage::authenticationThroughDialog()
     QFETCH(QString, password);
 
     const QByteArray realm = "<b>Tidewars</b> & <i>" + space.toUtf8() + "</i>";
-    m_server.setHandler([realm](const LoopbackHttpServer::Request &request) {
+    const QString path = QLatin1Char('/') + space + QStringLiteral("/secret");
+    m_server.setHandler([realm, path](const LoopbackHttpServer::Request &request) {
+        // Only the row's own path is protected: a challenge for the icon at the root, answered from
+        // the engine's cache, would widen the space to the whole server and spare later rows the
+        // dialog.
+        if (request.path != path)
+            return LoopbackHttpServer::Response::html("<html><body>none</body></html>", 404);
         if (request.header("authorization").isEmpty()) {
             auto response = LoopbackHttpServer::Response::html("<html><body>denied</body></html>", 401);
             response.headers << qMakePair(QByteArray("WWW-Authenticate"), "Basic realm=\"" + realm + "\"");
@@ -153,12 +159,13 @@ void TestWebPage::authenticationThroughDialog()
             QVERIFY(ModalAnswerer::clickButton(dialog, QStringLiteral("Cancel")));
     });
 
-    const QString path = QLatin1Char('/') + space + QStringLiteral("/secret");
     const QUrl address = m_server.url(path + QStringLiteral("?a=1&b=<2>"));
     QSignalSpy finished(m_view.get(), &QWebEngineView::loadFinished);
     m_view->setUrl(address);
     QTRY_VERIFY_WITH_TIMEOUT(answerer.answered(), 10000);
-    QVERIFY(finished.wait(10000));
+    // A cancelled dialog shows the server's own answer at once: the load may finish while the wait
+    // above is still turning the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 10000);
 
     QCOMPARE(objectName, QStringLiteral("PasswordDialog"));
     QCOMPARE(title, QStringLiteral("Authentication Required"));
