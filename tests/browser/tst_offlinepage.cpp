@@ -32,6 +32,7 @@ class TestOfflinePage : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
 
     void pageEscapesWhatGoesIn_data();
     void pageEscapesWhatGoesIn();
@@ -46,10 +47,15 @@ private slots:
     void networkWatchTellsOnlyOfNewAddresses();
 
 private:
+    // Shows a launcher window; m_view is its tab and m_recovery the tab's watch.
+    bool openWindow();
     // The seconds the page's countdown shows; -1 when it shows something else.
     static int countdownSeconds(QWebEnginePage *page);
 
     std::unique_ptr<TestSettings> m_settings;
+    std::unique_ptr<LauncherWindow> m_window;
+    WebView *m_view = nullptr;
+    OfflineRecovery *m_recovery = nullptr;
     QObject m_interceptorOwner;
     quint16 m_port = 0;
 };
@@ -76,6 +82,23 @@ void TestOfflinePage::initTestCase()
 void TestOfflinePage::cleanupTestCase()
 {
     Tracking::instance()->shutdown();
+}
+
+void TestOfflinePage::cleanup()
+{
+    m_recovery = nullptr;
+    m_view = nullptr;
+    m_window.reset();
+}
+
+bool TestOfflinePage::openWindow()
+{
+    m_window = std::make_unique<LauncherWindow>();
+    if (!showExposed(m_window.get(), QSize(900, 600)))
+        return false;
+    m_view = m_window->currentTab();
+    m_recovery = m_view ? m_view->findChild<OfflineRecovery *>() : nullptr;
+    return m_recovery;
 }
 
 void TestOfflinePage::pageEscapesWhatGoesIn_data()
@@ -136,25 +159,21 @@ void TestOfflinePage::pageIsTranslated()
 void TestOfflinePage::errorPageWhileSiteDownThenGameLoadsByItself()
 {
     LogCapture log;
-    LauncherWindow window;
-    QVERIFY(showExposed(&window, QSize(900, 600)));
-    WebView *view = window.currentTab();
-    auto *recovery = view->findChild<OfflineRecovery *>();
-    QVERIFY(recovery);
-    QSignalSpy shown(recovery, &OfflineRecovery::errorPageShown);
+    QVERIFY(openWindow());
+    QSignalSpy shown(m_recovery, &OfflineRecovery::errorPageShown);
 
-    window.loadHomePage();
+    m_window->loadHomePage();
     QVERIFY(shown.wait(20000));
     QCOMPARE(shown.first().first().value<ErrorPage::Reason>(), ErrorPage::Reason::NotAnswering);
-    QTRY_COMPARE(PageInput::evaluate(view->page(), QStringLiteral("String(!!document.getElementById('retry'))")).toString(),
+    QTRY_COMPARE(PageInput::evaluate(m_view->page(), QStringLiteral("String(!!document.getElementById('retry'))")).toString(),
                  QStringLiteral("true"));
-    QCOMPARE(PageInput::evaluate(view->page(), QStringLiteral("document.getElementById('reason').textContent")).toString(),
+    QCOMPARE(PageInput::evaluate(m_view->page(), QStringLiteral("document.getElementById('reason').textContent")).toString(),
              ErrorPage::reasonText(ErrorPage::Reason::NotAnswering));
-    QVERIFY(PageInput::evaluate(view->page(), QStringLiteral("document.getElementById('heading').textContent"))
+    QVERIFY(PageInput::evaluate(m_view->page(), QStringLiteral("document.getElementById('heading').textContent"))
                 .toString()
                 .contains(QString::fromUtf8(GameName)));
-    QCOMPARE(PageInput::evaluate(view->page(), QStringLiteral("document.getElementsByTagName('i').length")).toInt(), 0);
-    QCOMPARE(PageInput::evaluate(view->page(), QStringLiteral("document.getElementById('retry').href")).toString(),
+    QCOMPARE(PageInput::evaluate(m_view->page(), QStringLiteral("document.getElementsByTagName('i').length")).toInt(), 0);
+    QCOMPARE(PageInput::evaluate(m_view->page(), QStringLiteral("document.getElementById('retry').href")).toString(),
              LauncherConfig::instance()->gameConfig.gameUrl());
     // The log names the address that failed, not the page's own data: address.
     QTRY_COMPARE(log.count(QStringLiteral("URL changed to: the launcher's page for the unreachable ")
@@ -164,10 +183,10 @@ void TestOfflinePage::errorPageWhileSiteDownThenGameLoadsByItself()
         QVERIFY2(!line.contains(QLatin1String("data:")), qPrintable(line.left(200)));
 
     // The page is not the game's site, so the bridge does nothing for it.
-    QVERIFY(!isGameSiteUrl(view->url()));
-    if (PageInput::waitForBridge(view->page(), 3000)) {
-        PageInput::evaluate(view->page(), QStringLiteral("jshelper.saveUserID('4242', '77'); true"));
-        QVERIFY(PageInput::flushBridgeCalls(view->page()));
+    QVERIFY(!isGameSiteUrl(m_view->url()));
+    if (PageInput::waitForBridge(m_view->page(), 3000)) {
+        PageInput::evaluate(m_view->page(), QStringLiteral("jshelper.saveUserID('4242', '77'); true"));
+        QVERIFY(PageInput::flushBridgeCalls(m_view->page()));
     }
     QVERIFY(QSettings().value(QStringLiteral("userId")).toString() != QLatin1String("4242"));
 
@@ -178,17 +197,17 @@ void TestOfflinePage::errorPageWhileSiteDownThenGameLoadsByItself()
         return LoopbackHttpServer::Response::html("<html><head><title>game lobby</title></head><body>lobby</body></html>");
     });
     // At least a second before the try, so that it cannot run between the reading and the start.
-    QTRY_VERIFY_WITH_TIMEOUT(recovery->secondsToNextTry() >= 2, 20000);
-    const int promisedSeconds = recovery->secondsToNextTry();
+    QTRY_VERIFY_WITH_TIMEOUT(m_recovery->secondsToNextTry() >= 2, 20000);
+    const int promisedSeconds = m_recovery->secondsToNextTry();
     QElapsedTimer sinceUp;
     sinceUp.start();
     QVERIFY(site.listen(m_port));
     QTRY_VERIFY_WITH_TIMEOUT(!site.requests().isEmpty(), 35000);
     QVERIFY2(sinceUp.elapsed() <= promisedSeconds * 1000 + 1000,
              qPrintable(QStringLiteral("%1 ms, %2 s promised").arg(sinceUp.elapsed()).arg(promisedSeconds)));
-    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("game lobby"), 20000);
-    QCOMPARE(view->url(), QUrl(LauncherConfig::instance()->gameConfig.gameUrl()));
-    QVERIFY(!recovery->isShowingErrorPage());
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QStringLiteral("game lobby"), 20000);
+    QCOMPARE(m_view->url(), QUrl(LauncherConfig::instance()->gameConfig.gameUrl()));
+    QVERIFY(!m_recovery->isShowingErrorPage());
 }
 
 void TestOfflinePage::silentSiteIsLoadedAgainThenExplained()
@@ -199,14 +218,10 @@ void TestOfflinePage::silentSiteIsLoadedAgainThenExplained()
     site.setHandler([](const LoopbackHttpServer::Request &) { return LoopbackHttpServer::Response::neverAnswer(); });
     QVERIFY(site.listen(m_port));
     LogCapture log;
-    LauncherWindow window;
-    QVERIFY(showExposed(&window, QSize(900, 600)));
-    WebView *view = window.currentTab();
-    auto *recovery = view->findChild<OfflineRecovery *>();
-    QVERIFY(recovery);
-    QCOMPARE(recovery->stallTimeout(), OfflineRecovery::StallMs);
-    recovery->setStallTimeout(1500);
-    QSignalSpy shown(recovery, &OfflineRecovery::errorPageShown);
+    QVERIFY(openWindow());
+    QCOMPARE(m_recovery->stallTimeout(), OfflineRecovery::StallMs);
+    m_recovery->setStallTimeout(1500);
+    QSignalSpy shown(m_recovery, &OfflineRecovery::errorPageShown);
     const QString address = QUrl(LauncherConfig::instance()->gameConfig.gameUrl()).toDisplayString();
 
     const auto documentRequests = [&site] {
@@ -215,7 +230,7 @@ void TestOfflinePage::silentSiteIsLoadedAgainThenExplained()
                              [](const LoopbackHttpServer::Request &request) { return request.path == QLatin1String("/"); });
     };
 
-    window.loadHomePage();
+    m_window->loadHomePage();
     // Made again once, ...
     QTRY_COMPARE_WITH_TIMEOUT(documentRequests(), 2, 10000);
     QCOMPARE(log.count(QStringLiteral("Page load stalled: no answer from %1 in 1.5 s; loading it again").arg(address)), 1);
@@ -223,9 +238,9 @@ void TestOfflinePage::silentSiteIsLoadedAgainThenExplained()
     QVERIFY(shown.wait(10000));
     QCOMPARE(shown.first().first().value<ErrorPage::Reason>(), ErrorPage::Reason::TimedOut);
     QCOMPARE(log.count(QStringLiteral("Page load stalled: no answer from %1 in 1.5 s; showing the error page").arg(address)), 1);
-    QTRY_COMPARE(PageInput::evaluate(view->page(), QStringLiteral("String(!!document.getElementById('retry'))")).toString(),
+    QTRY_COMPARE(PageInput::evaluate(m_view->page(), QStringLiteral("String(!!document.getElementById('retry'))")).toString(),
                  QStringLiteral("true"));
-    QVERIFY(recovery->isShowingErrorPage());
+    QVERIFY(m_recovery->isShowingErrorPage());
     QCOMPARE(documentRequests(), 2);
 }
 
@@ -240,22 +255,18 @@ void TestOfflinePage::slowPageIsNotStalled()
     });
     QVERIFY(site.listen(m_port));
     LogCapture log;
-    LauncherWindow window;
-    QVERIFY(showExposed(&window, QSize(900, 600)));
-    WebView *view = window.currentTab();
-    auto *recovery = view->findChild<OfflineRecovery *>();
-    QVERIFY(recovery);
-    recovery->setStallTimeout(1000);
-    QSignalSpy shown(recovery, &OfflineRecovery::errorPageShown);
+    QVERIFY(openWindow());
+    m_recovery->setStallTimeout(1000);
+    QSignalSpy shown(m_recovery, &OfflineRecovery::errorPageShown);
 
-    window.loadHomePage();
-    QTRY_COMPARE(view->title(), QStringLiteral("lobby"));
+    m_window->loadHomePage();
+    QTRY_COMPARE(m_view->title(), QStringLiteral("lobby"));
     QTRY_VERIFY(!site.requestsTo(QStringLiteral("/never.png")).isEmpty());
-    QTest::qWait(3 * recovery->stallTimeout());
+    QTest::qWait(3 * m_recovery->stallTimeout());
     QCOMPARE(site.requestsTo(QStringLiteral("/never.png")).size(), 1);
     QCOMPARE(log.countStartingWith(QStringLiteral("Page load stalled")), 0);
     QCOMPARE(shown.size(), 0);
-    QCOMPARE(view->title(), QStringLiteral("lobby"));
+    QCOMPARE(m_view->title(), QStringLiteral("lobby"));
 }
 
 int TestOfflinePage::countdownSeconds(QWebEnginePage *page)
@@ -273,34 +284,30 @@ int TestOfflinePage::countdownSeconds(QWebEnginePage *page)
 
 void TestOfflinePage::pageCountsDownToTheNextTry()
 {
-    LauncherWindow window;
-    QVERIFY(showExposed(&window, QSize(900, 600)));
-    WebView *view = window.currentTab();
-    auto *recovery = view->findChild<OfflineRecovery *>();
-    QVERIFY(recovery);
-    QSignalSpy shown(recovery, &OfflineRecovery::errorPageShown);
-    window.loadHomePage();
+    QVERIFY(openWindow());
+    QSignalSpy shown(m_recovery, &OfflineRecovery::errorPageShown);
+    m_window->loadHomePage();
     QVERIFY(shown.wait(20000));
     QElapsedTimer sinceShown;
     sinceShown.start();
-    QTRY_VERIFY(PageInput::evaluate(view->page(), QStringLiteral("String(!!document.getElementById('countdown'))")).toString()
+    QTRY_VERIFY(PageInput::evaluate(m_view->page(), QStringLiteral("String(!!document.getElementById('countdown'))")).toString()
                 == QLatin1String("true"));
 
     // The first wait shows as what it is, never more (read while that wait surely still runs).
-    const int shownFirst = countdownSeconds(view->page());
+    const int shownFirst = countdownSeconds(m_view->page());
     if (sinceShown.elapsed() < OfflineRecovery::FirstRetryMs / 2)
         QVERIFY2(shownFirst >= 0 && shownFirst <= OfflineRecovery::FirstRetryMs / 1000, qPrintable(QString::number(shownFirst)));
 
     // After a failed try the page names the wait, as the launcher keeps it.
     int first = -1;
-    QVERIFY(QTest::qWaitFor([&] { return (first = countdownSeconds(view->page())) >= 3; }, 20000));
-    const int kept = recovery->secondsToNextTry();
+    QVERIFY(QTest::qWaitFor([&] { return (first = countdownSeconds(m_view->page())) >= 3; }, 20000));
+    const int kept = m_recovery->secondsToNextTry();
     QVERIFY2(qAbs(first - kept) <= 1, qPrintable(QStringLiteral("page %1 s, launcher %2 s").arg(first).arg(kept)));
     // A second later it shows less, and it never shows more than the wait before the next try.
-    QTRY_VERIFY_WITH_TIMEOUT(countdownSeconds(view->page()) == first - 1, 2500);
-    QVERIFY(countdownSeconds(view->page()) <= OfflineRecovery::MaxRetryMs / 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(countdownSeconds(m_view->page()) == first - 1, 2500);
+    QVERIFY(countdownSeconds(m_view->page()) <= OfflineRecovery::MaxRetryMs / 1000);
     // While a try runs the page says so instead of a number; then counts down the next wait.
-    QTRY_VERIFY_WITH_TIMEOUT(countdownSeconds(view->page()) > first, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(countdownSeconds(m_view->page()) > first, 20000);
 }
 
 void TestOfflinePage::triesAreAtMostThirtySecondsApart()
@@ -320,42 +327,38 @@ void TestOfflinePage::triesAreAtMostThirtySecondsApart()
 
 void TestOfflinePage::newNetworkAddressBringsTheTryForward()
 {
-    LauncherWindow window;
-    QVERIFY(showExposed(&window, QSize(900, 600)));
-    WebView *view = window.currentTab();
-    auto *recovery = view->findChild<OfflineRecovery *>();
-    QVERIFY(recovery);
+    QVERIFY(openWindow());
     // The computer's addresses as the test says: a network change cannot be made for real.
     auto addresses = std::make_shared<QSet<QString>>();
-    recovery->networkWatch()->setAddressSource([addresses] { return *addresses; });
-    QSignalSpy shown(recovery, &OfflineRecovery::errorPageShown);
-    window.loadHomePage();
+    m_recovery->networkWatch()->setAddressSource([addresses] { return *addresses; });
+    QSignalSpy shown(m_recovery, &OfflineRecovery::errorPageShown);
+    m_window->loadHomePage();
     QVERIFY(shown.wait(20000));
-    QVERIFY(recovery->networkWatch()->isActive());
+    QVERIFY(m_recovery->networkWatch()->isActive());
 
     LoopbackHttpServer site;
     site.setHandler([](const LoopbackHttpServer::Request &) {
         return LoopbackHttpServer::Response::html("<html><head><title>game lobby</title></head><body>lobby</body></html>");
     });
     // Past the first tries, so that the next one is several seconds away.
-    QTRY_VERIFY_WITH_TIMEOUT(recovery->secondsToNextTry() >= 3, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recovery->secondsToNextTry() >= 3, 20000);
     QVERIFY(site.listen(m_port));
 
     // A look that finds nothing new changes nothing.
-    recovery->networkWatch()->poll();
+    m_recovery->networkWatch()->poll();
     QTest::qWait(300);
     QVERIFY(site.requests().isEmpty());
-    QVERIFY(recovery->secondsToNextTry() >= 2);
+    QVERIFY(m_recovery->secondsToNextTry() >= 2);
 
     addresses->insert(QStringLiteral("192.0.2.7"));
     QElapsedTimer clock;
     clock.start();
-    recovery->networkWatch()->poll();
+    m_recovery->networkWatch()->poll();
     QTRY_VERIFY_WITH_TIMEOUT(!site.requests().isEmpty(), 1500);
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
-    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("game lobby"), 20000);
-    QVERIFY(!recovery->isShowingErrorPage());
-    QVERIFY(!recovery->networkWatch()->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QStringLiteral("game lobby"), 20000);
+    QVERIFY(!m_recovery->isShowingErrorPage());
+    QVERIFY(!m_recovery->networkWatch()->isActive());
 }
 
 void TestOfflinePage::networkWatchTellsOnlyOfNewAddresses_data()
